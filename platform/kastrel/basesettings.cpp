@@ -1,0 +1,499 @@
+#include "basesettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "basesettingshelper.h"
+#include "exception.h"
+#include "logline.h"
+
+namespace {
+
+const QString rootTag = QStringLiteral("settings");
+const QString encryptedAttribute = QStringLiteral("encrypted");
+// Marks, in memory only, a secret the driver could not decipher: it is written back as read.
+const QString sealedAttribute = QStringLiteral("kastrel-sealed");
+
+bool isSecret(const QDomElement &element)
+{
+    return element.attribute(encryptedAttribute) == QLatin1String("true");
+}
+
+} // namespace
+
+QPointer<BaseSettings> BaseSettings::instance;
+
+BaseSettings::BaseSettings(QSharedPointer<SettingsDriver> driver, const QString &profile,
+                           bool loadNow)
+    : m_driver(std::move(driver)), m_profile(profile)
+{
+    m_document.appendChild(m_document.createElement(rootTag));
+    if (loadNow) {
+        parse();
+        m_prepared = true;
+        m_driver->prepare(this);
+        decipherAll();
+    }
+}
+
+BaseSettings::~BaseSettings()
+{
+    if (m_prepared && m_driver)
+        m_driver->teardown(this);
+}
+
+void BaseSettings::init()
+{
+    QMutexLocker locker(&m_mutex);
+    parse();
+    m_prepared = true;
+    m_driver->prepare(this);
+    decipherAll();
+    migrate();
+    setDefaults();
+}
+
+void BaseSettings::parse()
+{
+    QMutexLocker locker(&m_mutex);
+    const QString path = fileName();
+    QFile file(path);
+    QDomDocument document;
+    if (!file.exists()) {
+        document.appendChild(document.createElement(rootTag));
+    } else {
+        if (!file.open(QIODevice::ReadOnly))
+            throw new Exception(QStringLiteral("basesettings"), __LINE__,
+                                tr("Nie można odczytać pliku ustawień %1: %2")
+                                    .arg(path, file.errorString()));
+        QString error;
+        int line = 0;
+        int column = 0;
+        if (!document.setContent(&file, &error, &line, &column)
+            || document.documentElement().isNull()) {
+            LOG_WARNING() << "!!! Settings file" << path << "is damaged:" << error << "at"
+                          << line << column;
+            throw new Exception(QStringLiteral("basesettings"), __LINE__,
+                                tr("Plik ustawień %1 jest uszkodzony (wiersz %2): %3")
+                                    .arg(path)
+                                    .arg(line)
+                                    .arg(error));
+        }
+    }
+    m_document = document;
+    m_cache.clear();
+    m_changed = false;
+}
+
+void BaseSettings::migrate()
+{
+}
+
+void BaseSettings::setDefaults()
+{
+}
+
+void BaseSettings::decipherAll()
+{
+    QList<QDomElement> secrets;
+    collectSecrets(m_document.documentElement(), &secrets);
+    for (QDomElement element : secrets) {
+        SettingsEntry entry(this, keyOf(element));
+        const QVariant plain = m_driver->decrypt(QVariant(textOf(element)), &entry);
+        if (plain.isValid())
+            setTextOf(element, plain.toString());
+        else
+            element.setAttribute(sealedAttribute, QStringLiteral("1"));
+    }
+}
+
+QByteArray BaseSettings::serialise(bool compact, bool *ok) const
+{
+    QMutexLocker locker(&m_mutex);
+    *ok = true;
+    QDomDocument copy = m_document.cloneNode(true).toDocument();
+    QList<QDomElement> live;
+    QList<QDomElement> copied;
+    collectSecrets(m_document.documentElement(), &live);
+    collectSecrets(copy.documentElement(), &copied);
+    Q_ASSERT(live.size() == copied.size());
+    for (int i = 0; i < copied.size(); ++i) {
+        QDomElement target = copied[i];
+        if (target.hasAttribute(sealedAttribute)) {
+            target.removeAttribute(sealedAttribute);
+            continue;
+        }
+        SettingsEntry entry(const_cast<BaseSettings *>(this), keyOf(live[i]));
+        const QVariant sealed = m_driver->encrypt(QVariant(textOf(live[i])), &entry);
+        if (!sealed.isValid()) {
+            LOG_WARNING() << "!!! Cannot encipher the settings entry" << entry.key();
+            *ok = false;
+            return QByteArray();
+        }
+        setTextOf(target, sealed.toString());
+    }
+    return copy.toByteArray(compact ? -1 : 1);
+}
+
+bool BaseSettings::saveXml()
+{
+    QMutexLocker locker(&m_mutex);
+    bool ok = false;
+    const QByteArray bytes = serialise(false, &ok);
+    if (!ok) {
+        LOG_WARNING() << "!!! Settings not saved: a secret entry could not be enciphered";
+        return false;
+    }
+    const QString path = fileName();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        LOG_WARNING() << "!!! Cannot create the profile directory of" << path;
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        LOG_WARNING() << "!!! Cannot write the settings file" << path << file.errorString();
+        return false;
+    }
+    m_changed = false;
+    return true;
+}
+
+QByteArray BaseSettings::exportXml(bool compact) const
+{
+    bool ok = false;
+    const QByteArray bytes = serialise(compact, &ok);
+    return ok ? bytes : QByteArray();
+}
+
+int BaseSettings::version() const
+{
+    return attribute(QStringLiteral("version")).toInt();
+}
+
+QString BaseSettings::attribute(const QString &name) const
+{
+    QMutexLocker locker(&m_mutex);
+    const QDomElement root = m_document.documentElement();
+    if (!root.hasAttribute(name))
+        return QString();
+    const QString value = root.attribute(name);
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+void BaseSettings::setAttribute(const QString &name, const QString &value)
+{
+    QMutexLocker locker(&m_mutex);
+    m_document.documentElement().setAttribute(name, value);
+    m_changed = true;
+}
+
+bool BaseSettings::contains(const QString &key, const QDomElement &parent) const
+{
+    QMutexLocker locker(&m_mutex);
+    if (parent.isNull())
+        return !find(key, false).isNull();
+    QList<KeyPart> parts;
+    return splitKey(key, &parts) && !walk(parent, parts, false).isNull();
+}
+
+SettingsEntry BaseSettings::operator[](const QString &key)
+{
+    return SettingsEntry(this, key);
+}
+
+bool BaseSettings::remove(const QString &key, const QDomElement &parent, bool deep)
+{
+    QMutexLocker locker(&m_mutex);
+    QDomElement element;
+    if (parent.isNull()) {
+        element = find(key, false);
+    } else {
+        QList<KeyPart> parts;
+        if (splitKey(key, &parts))
+            element = walk(parent, parts, false);
+    }
+    if (element.isNull() || element == m_document.documentElement())
+        return false;
+    if (!deep && !element.firstChildElement().isNull())
+        return false;
+    element.parentNode().removeChild(element);
+    m_cache.clear();
+    m_changed = true;
+    return true;
+}
+
+QString BaseSettings::getProfile() const
+{
+    return m_profile;
+}
+
+void BaseSettings::clearCache(const QString &key)
+{
+    QMutexLocker locker(&m_mutex);
+    if (key.isNull()) {
+        m_cache.clear();
+        return;
+    }
+    const QString below = key + QLatin1Char('.');
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (it.key() == key || it.key().startsWith(below))
+            it = m_cache.erase(it);
+        else
+            ++it;
+    }
+}
+
+void BaseSettings::setChanged(bool changed)
+{
+    QMutexLocker locker(&m_mutex);
+    m_changed = changed;
+}
+
+bool BaseSettings::isChanged() const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_changed;
+}
+
+QString BaseSettings::fileName() const
+{
+    return BaseSettingsHelper::profilePath(m_profile) + QLatin1Char('/')
+        + QLatin1String(BaseSettingsHelper::defaultSettingsFile);
+}
+
+QSharedPointer<SettingsDriver> BaseSettings::driver() const
+{
+    return m_driver;
+}
+
+bool BaseSettings::hasInstance()
+{
+    return !instance.isNull();
+}
+
+QString BaseSettings::dir()
+{
+    if (instance.isNull())
+        return QString();
+    return BaseSettingsHelper::profilePath(instance->getProfile());
+}
+
+QString BaseSettings::file(const QString &name)
+{
+    const QString inApplication = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+    if (instance.isNull() || QFileInfo(inApplication).isFile())
+        return inApplication;
+    return dir() + QLatin1Char('/') + name;
+}
+
+bool BaseSettings::isValidName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_\\-]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+bool BaseSettings::splitKey(const QString &key, QList<KeyPart> *parts)
+{
+    static const QRegularExpression indexed(QStringLiteral("^(.+)\\[(\\d+)\\]$"));
+    parts->clear();
+    if (key.isEmpty())
+        return false;
+    const QStringList names = key.split(QLatin1Char('.'));
+    for (const QString &name : names) {
+        KeyPart part;
+        const QRegularExpressionMatch match = indexed.match(name);
+        if (match.hasMatch()) {
+            part.name = match.captured(1);
+            part.position = match.captured(2).toInt();
+        } else {
+            part.name = name;
+        }
+        if (!isValidName(part.name))
+            return false;
+        parts->append(part);
+    }
+    return true;
+}
+
+QDomElement BaseSettings::walk(QDomElement from, const QList<KeyPart> &parts, bool create) const
+{
+    QDomElement current = from;
+    for (const KeyPart &part : parts) {
+        QDomElement next;
+        if (part.position >= 0) {
+            QDomElement child = current.firstChildElement();
+            for (int i = 0; i < part.position && !child.isNull(); ++i)
+                child = child.nextSiblingElement();
+            if (!child.isNull() && child.tagName() == part.name)
+                next = child;
+        } else {
+            next = current.firstChildElement(part.name);
+        }
+        if (next.isNull()) {
+            if (!create || part.position >= 0)
+                return QDomElement();
+            next = m_document.createElement(part.name);
+            current.appendChild(next);
+        }
+        current = next;
+    }
+    return current;
+}
+
+QDomElement BaseSettings::find(const QString &key, bool create) const
+{
+    const auto cached = m_cache.constFind(key);
+    if (cached != m_cache.constEnd())
+        return cached.value();
+    QList<KeyPart> parts;
+    if (!splitKey(key, &parts)) {
+        if (create)
+            LOG_WARNING() << "!!! Not a valid settings key:" << key;
+        return QDomElement();
+    }
+    const QDomElement element = walk(m_document.documentElement(), parts, create);
+    if (!element.isNull())
+        m_cache.insert(key, element);
+    return element;
+}
+
+QString BaseSettings::textOf(const QDomElement &element)
+{
+    QString text;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isText() || node.isCDATASection())
+            text += node.nodeValue();
+    }
+    return text;
+}
+
+void BaseSettings::setTextOf(QDomElement element, const QString &text)
+{
+    QDomNode node = element.firstChild();
+    while (!node.isNull()) {
+        const QDomNode next = node.nextSibling();
+        if (node.isText() || node.isCDATASection())
+            element.removeChild(node);
+        node = next;
+    }
+    if (!text.isEmpty())
+        element.insertBefore(element.ownerDocument().createTextNode(text), element.firstChild());
+}
+
+QString BaseSettings::keyOf(const QDomElement &element)
+{
+    QStringList parts;
+    QDomElement current = element;
+    while (!current.parentNode().isNull() && current.parentNode().isElement()) {
+        const QDomElement parent = current.parentNode().toElement();
+        int position = 0;
+        int sameName = 0;
+        int index = 0;
+        for (QDomElement child = parent.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement(), ++index) {
+            if (child == current)
+                position = index;
+            if (child.tagName() == current.tagName())
+                ++sameName;
+        }
+        parts.prepend(sameName > 1 ? QStringLiteral("%1[%2]").arg(current.tagName()).arg(position)
+                                   : current.tagName());
+        current = parent;
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+void BaseSettings::collectSecrets(const QDomElement &element, QList<QDomElement> *into)
+{
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (isSecret(child))
+            into->append(child);
+        collectSecrets(child, into);
+    }
+}
+
+QVariant BaseSettings::valueAt(const QString &key) const
+{
+    QMutexLocker locker(&m_mutex);
+    const QDomElement element = find(key, false);
+    if (element.isNull())
+        return QVariant();
+    return QVariant(textOf(element));
+}
+
+void BaseSettings::setValueAt(const QString &key, const QVariant &value)
+{
+    QMutexLocker locker(&m_mutex);
+    QDomElement element = find(key, true);
+    if (element.isNull())
+        return;
+    setTextOf(element, value.toString());
+    element.removeAttribute(sealedAttribute);
+    m_changed = true;
+}
+
+QString BaseSettings::attributeAt(const QString &key, const QString &name) const
+{
+    QMutexLocker locker(&m_mutex);
+    const QDomElement element = find(key, false);
+    if (element.isNull() || !element.hasAttribute(name) || name == sealedAttribute)
+        return QString();
+    const QString text = element.attribute(name);
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+void BaseSettings::setAttributeAt(const QString &key, const QString &name, const QString &value)
+{
+    QMutexLocker locker(&m_mutex);
+    if (name == sealedAttribute)
+        return;
+    QDomElement element = find(key, true);
+    if (element.isNull())
+        return;
+    element.setAttribute(name, value);
+    m_changed = true;
+}
+
+QStringList BaseSettings::keysAt(const QString &key, bool indexed) const
+{
+    QMutexLocker locker(&m_mutex);
+    const QDomElement element = find(key, false);
+    QStringList names;
+    if (element.isNull())
+        return names;
+    QHash<QString, int> counts;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement())
+        ++counts[child.tagName()];
+    int position = 0;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement(), ++position) {
+        if (indexed && counts.value(child.tagName()) > 1)
+            names.append(QStringLiteral("%1[%2]").arg(child.tagName()).arg(position));
+        else
+            names.append(child.tagName());
+    }
+    return names;
+}
+
+bool BaseSettings::renameAt(const QString &key, const QString &newName)
+{
+    QMutexLocker locker(&m_mutex);
+    if (!isValidName(newName)) {
+        LOG_WARNING() << "!!! Not a valid settings key part:" << newName;
+        return false;
+    }
+    QDomElement element = find(key, false);
+    if (element.isNull() || element == m_document.documentElement())
+        return false;
+    element.setTagName(newName);
+    m_cache.clear();
+    m_changed = true;
+    return true;
+}

@@ -1,0 +1,3 @@
+#include "isettings.h"
+
+ISettings::~ISettings() = default;

@@ -1,0 +1,41 @@
+#include "logline.h"
+
+#include <QDateTime>
+#include <QThread>
+
+namespace Log {
+
+QString sourceName(const char *file)
+{
+    const QString path = QString::fromUtf8(file);
+    for (const QLatin1String top : {QLatin1String("/core/"), QLatin1String("/updater/")}) {
+        const int at = path.lastIndexOf(top);
+        if (at >= 0)
+            return path.mid(at + top.size());
+    }
+    const int platform = path.lastIndexOf(QLatin1String("/platform/"));
+    if (platform >= 0) {
+        const int layerEnd = path.indexOf(QLatin1Char('/'), platform + 10);
+        if (layerEnd >= 0)
+            return path.mid(layerEnd + 1);
+    }
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString prefix(const QString &source, int line)
+{
+    return QStringLiteral("%1 [ %2:%3 ]: ")
+        .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yy HH:mm:ss")),
+             source.leftJustified(40))
+        .arg(line, 4);
+}
+
+QDebug line(QDebug stream, const QString &source, int line)
+{
+    stream.noquote().nospace() << prefix(source, line);
+    stream.setAutoInsertSpaces(true);
+    stream.quote() << QThread::currentThread();
+    return stream;
+}
+
+} // namespace Log

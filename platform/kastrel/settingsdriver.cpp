@@ -1,0 +1,3 @@
+#include "settingsdriver.h"
+
+SettingsDriver::~SettingsDriver() = default;

@@ -1,0 +1,296 @@
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <unistd.h>
+
+#include <basesettings.h>
+#include <exception.h>
+
+#include "scratchprofile.h"
+#include "testmain.h"
+
+namespace {
+
+// Seals a value by reversing it behind a marker; anything without the marker cannot be
+// opened. Encryption can be made to fail.
+class ReversingDriver : public SettingsDriver
+{
+public:
+    void prepare(BaseSettings *) override { ++prepared; }
+    void teardown(BaseSettings *) override {}
+    QVariant encrypt(QVariant value, SettingsEntry *) override
+    {
+        if (failEncrypt)
+            return QVariant();
+        QString text = value.toString();
+        std::reverse(text.begin(), text.end());
+        return QVariant(QStringLiteral("sealed:") + text);
+    }
+    QVariant decrypt(QVariant value, SettingsEntry *) override
+    {
+        QString text = value.toString();
+        if (!text.startsWith(QLatin1String("sealed:")))
+            return QVariant();
+        text = text.mid(7);
+        std::reverse(text.begin(), text.end());
+        return QVariant(text);
+    }
+
+    int prepared = 0;
+    bool failEncrypt = false;
+};
+
+const QString profile = QStringLiteral("p");
+
+} // namespace
+
+class TestBaseSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QSharedPointer<ReversingDriver> driver;
+
+    QScopedPointer<BaseSettings> open(bool loadNow = true)
+    {
+        return QScopedPointer<BaseSettings>(new BaseSettings(driver, profile, loadNow));
+    }
+
+private slots:
+    void init() { driver.reset(new ReversingDriver); }
+
+    void dottedKeysCreateReadAndList()
+    {
+        ScratchProfile scratch;
+        auto settings = open();
+        QCOMPARE(driver->prepared, 1);
+        QVERIFY(!settings->contains(QStringLiteral("a.b.c")));
+        QVERIFY((*settings)[QStringLiteral("a.b.c")].value().isNull());
+
+        (*settings)[QStringLiteral("a.b.c")] = 42;
+        (*settings)[QStringLiteral("a")][QStringLiteral("d")] = QStringLiteral("x");
+        (*settings)[QStringLiteral("a.e")] = QString();
+
+        QVERIFY(settings->contains(QStringLiteral("a.b")));
+        QCOMPARE((*settings)[QStringLiteral("a.b.c")]->toInt(), 42);
+        QCOMPARE((*settings)[QStringLiteral("a.d")]->toString(), QStringLiteral("x"));
+        QVERIFY(settings->contains(QStringLiteral("a.e")));
+        QCOMPARE((*settings)[QStringLiteral("a.e")]->toString(), QString());
+        QCOMPARE((*settings)[QStringLiteral("a")].keys(false),
+                 QStringList({QStringLiteral("b"), QStringLiteral("d"), QStringLiteral("e")}));
+
+        const QDomElement a = (*settings)[QStringLiteral("a")].element();
+        QVERIFY(settings->contains(QStringLiteral("b.c"), a));
+        QVERIFY(!settings->contains(QStringLiteral("a.b"), a));
+    }
+
+    void invalidKeysWriteNothing()
+    {
+        ScratchProfile scratch;
+        auto settings = open();
+        (*settings)[QStringLiteral("a.1bad")] = 1;
+        (*settings)[QStringLiteral("a..b")] = 1;
+        QVERIFY(!settings->contains(QStringLiteral("a")));
+    }
+
+    void attributesAndRootAttributes()
+    {
+        ScratchProfile scratch;
+        auto settings = open();
+        QVERIFY(settings->attribute(QStringLiteral("key")).isNull());
+        settings->setAttribute(QStringLiteral("key"), QString());
+        QVERIFY(!settings->attribute(QStringLiteral("key")).isNull());
+
+        SettingsEntry entry = (*settings)[QStringLiteral("plugins.x.instance")];
+        QVERIFY(entry.attribute(QStringLiteral("disabled")).isNull());
+        entry.setAttribute(QStringLiteral("disabled"), QStringLiteral("true"));
+        QVERIFY(entry.exists());
+        QCOMPARE(entry.attribute(QStringLiteral("disabled")), QStringLiteral("true"));
+    }
+
+    void indexedKeysSurviveRenamingInOrder()
+    {
+        ScratchProfile scratch;
+        QVERIFY(scratch.writeSettings(profile,
+                                      "<settings><plugins><p>"
+                                      "<instance id='a'><login>one</login></instance>"
+                                      "<other/>"
+                                      "<instance id='b'><login>two</login></instance>"
+                                      "</p></plugins></settings>"));
+        auto settings = open();
+        const SettingsEntry plugin = (*settings)[QStringLiteral("plugins.p")];
+        const QStringList keys = plugin.keys(true);
+        QCOMPARE(keys, QStringList({QStringLiteral("instance[0]"), QStringLiteral("other"),
+                                    QStringLiteral("instance[2]")}));
+        int n = 0;
+        for (const QString &key : keys) {
+            if (!key.startsWith(QLatin1String("instance")))
+                continue;
+            SettingsEntry account = plugin[key];
+            QVERIFY(account.rename(QStringLiteral("renamed%1").arg(n++)));
+        }
+        QCOMPARE(plugin.keys(false), QStringList({QStringLiteral("renamed0"), QStringLiteral("other"),
+                                                  QStringLiteral("renamed1")}));
+        QCOMPARE((*settings)[QStringLiteral("plugins.p.renamed0")].attribute(QStringLiteral("id")),
+                 QStringLiteral("a"));
+        QCOMPARE((*settings)[QStringLiteral("plugins.p.renamed1.login")]->toString(),
+                 QStringLiteral("two"));
+        QVERIFY(!settings->contains(QStringLiteral("plugins.p.instance")));
+    }
+
+    void removeDeepAndShallow()
+    {
+        ScratchProfile scratch;
+        auto settings = open();
+        (*settings)[QStringLiteral("a.b.c")] = 1;
+        (*settings)[QStringLiteral("a.b")].value(); // cached look-ups must not outlive removal
+        QVERIFY(!settings->remove(QStringLiteral("a"), QDomElement(), false));
+        QVERIFY(settings->contains(QStringLiteral("a.b.c")));
+        QVERIFY(settings->remove(QStringLiteral("a.b"), QDomElement(), true));
+        QVERIFY(!settings->contains(QStringLiteral("a.b")));
+        QVERIFY(!settings->contains(QStringLiteral("a.b.c")));
+        QVERIFY(!settings->remove(QStringLiteral("a.b"), QDomElement(), true));
+        (*settings)[QStringLiteral("a.b.c")] = 2;
+        QCOMPARE((*settings)[QStringLiteral("a.b.c")]->toInt(), 2);
+    }
+
+    void secretsAreSealedOnlyInTheFile()
+    {
+        ScratchProfile scratch;
+        {
+            auto settings = open();
+            // Value first, mark afterwards: still sealed in the file.
+            (*settings)[QStringLiteral("account.password")] = QStringLiteral("hunter2");
+            (*settings)[QStringLiteral("account.password")].setAttribute(
+                QStringLiteral("encrypted"), QStringLiteral("true"));
+            QCOMPARE((*settings)[QStringLiteral("account.password")]->toString(),
+                     QStringLiteral("hunter2"));
+            QVERIFY(settings->saveXml());
+            QVERIFY(!settings->exportXml().contains("hunter2"));
+            QVERIFY(settings->exportXml().contains("sealed:2retnuh"));
+            QVERIFY(!settings->exportXml(true).contains("hunter2"));
+            // Saving left the value in the clear in memory.
+            QCOMPARE((*settings)[QStringLiteral("account.password")]->toString(),
+                     QStringLiteral("hunter2"));
+        }
+        const QByteArray raw = scratch.readSettings(profile);
+        QVERIFY(!raw.contains("hunter2"));
+        QVERIFY(raw.contains("sealed:2retnuh"));
+
+        auto reopened = open();
+        QCOMPARE((*reopened)[QStringLiteral("account.password")]->toString(),
+                 QStringLiteral("hunter2"));
+    }
+
+    void undecipherableSecretIsWrittenBackAsRead()
+    {
+        ScratchProfile scratch;
+        QVERIFY(scratch.writeSettings(
+            profile, "<settings><a encrypted='true'>opaque-bytes</a><b>1</b></settings>"));
+        {
+            auto settings = open();
+            (*settings)[QStringLiteral("b")] = 2;
+            QVERIFY(settings->saveXml());
+            QVERIFY(!settings->exportXml().contains("kastrel-sealed"));
+        }
+        const QByteArray raw = scratch.readSettings(profile);
+        QVERIFY(raw.contains("opaque-bytes"));
+        QVERIFY(!raw.contains("kastrel-sealed"));
+
+        // A new value replaces the sealed one and is sealed itself.
+        auto settings = open();
+        (*settings)[QStringLiteral("a")] = QStringLiteral("fresh");
+        QVERIFY(settings->saveXml());
+        QVERIFY(scratch.readSettings(profile).contains("sealed:hserf"));
+    }
+
+    void failedEncipheringKeepsTheOldFile()
+    {
+        ScratchProfile scratch;
+        const QByteArray original = "<settings><keep>me</keep></settings>";
+        QVERIFY(scratch.writeSettings(profile, original));
+        auto settings = open();
+        (*settings)[QStringLiteral("s")] = QStringLiteral("secret");
+        (*settings)[QStringLiteral("s")].setAttribute(QStringLiteral("encrypted"),
+                                                      QStringLiteral("true"));
+        driver->failEncrypt = true;
+        QVERIFY(!settings->saveXml());
+        QVERIFY(settings->exportXml().isEmpty());
+        QCOMPARE(scratch.readSettings(profile), original);
+    }
+
+    void unwritableLocationKeepsTheOldFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("permissions do not bind root");
+        ScratchProfile scratch;
+        const QByteArray original = "<settings><keep>me</keep></settings>";
+        QVERIFY(scratch.writeSettings(profile, original));
+        const QString dir = scratch.profilesDir() + QStringLiteral("/p");
+        auto settings = open();
+        (*settings)[QStringLiteral("keep")] = QStringLiteral("changed");
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+        const bool saved = settings->saveXml();
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(!saved);
+        QCOMPARE(scratch.readSettings(profile), original);
+    }
+
+    void saveIntoAFileInTheWayFails()
+    {
+        // A plain file where the profile directory should be: nothing can be written.
+        ScratchProfile scratch;
+        QFile blocker(scratch.profilesDir() + QStringLiteral("/p"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto settings = open();
+        (*settings)[QStringLiteral("a")] = 1;
+        QVERIFY(!settings->saveXml());
+    }
+
+    void damagedFileIsReportedAndKept()
+    {
+        ScratchProfile scratch;
+        const QByteArray damaged = "<settings><a>1</a";
+        QVERIFY(scratch.writeSettings(profile, damaged));
+        try {
+            BaseSettings settings(driver, profile, true);
+            QFAIL("a damaged file must not open");
+        } catch (Exception *e) {
+            QVERIFY(e->getMessage().contains(scratch.settingsFile(profile)));
+            delete e;
+        }
+        QCOMPARE(driver->prepared, 0);
+        QCOMPARE(scratch.readSettings(profile), damaged);
+    }
+
+    void initRunsMigrateThenDefaultsAndInstanceIsGuarded()
+    {
+        ScratchProfile scratch;
+        class Recording : public BaseSettings
+        {
+        public:
+            using BaseSettings::BaseSettings;
+            QStringList calls;
+            void migrate() override { calls << QStringLiteral("migrate"); }
+            void setDefaults() override { calls << QStringLiteral("defaults"); }
+        };
+        auto *settings = new Recording(driver, profile, false);
+        QCOMPARE(driver->prepared, 0);
+        settings->init();
+        QCOMPARE(driver->prepared, 1);
+        QCOMPARE(settings->calls, QStringList({QStringLiteral("migrate"), QStringLiteral("defaults")}));
+
+        BaseSettings::instance = settings;
+        QVERIFY(BaseSettings::hasInstance());
+        QCOMPARE(BaseSettings::dir(), scratch.profilesDir() + QStringLiteral("/p"));
+        QCOMPARE(BaseSettings::file(QStringLiteral("velmora.db")),
+                 scratch.profilesDir() + QStringLiteral("/p/velmora.db"));
+        delete settings;
+        QVERIFY(!BaseSettings::hasInstance());
+    }
+};
+
+HOLLET_TEST_MAIN(TestBaseSettings)
+#include "tst_basesettings.moc"
