@@ -96,10 +96,10 @@ int SettingsHelper::checkSettingsOnServer(const QString &user, const QString &pa
 {
     SyncHTTP http;
     http.setTimeout(requestTimeout);
-    // Asked for the SSL state only, the exchange ends at a certificate error, before the
-    // form with the password has left.
+    // The form carries the password: a certificate error always ends the exchange before it
+    // leaves. The SSL state is recorded all the same for the caller who asks for it.
     http.post(pageAddress(QStringLiteral("settings.php")),
-              credentialsForm(user, password) + "&action=get", !flag);
+              credentialsForm(user, password) + "&action=get", false);
     if (flag)
         return sslResult(http);
     if (http.statusCode != 200)

@@ -39,8 +39,8 @@ public:
 
     bool hasSslError() const;
     // 2: the certificate is not trusted (unknown issuer, self-signed, revoked, invalid);
-    // 1: a trusted certificate that does not fit this use (host name, validity period);
-    // 0: no SSL error.
+    // 1: a trusted certificate that does not fit this use (host name, validity period,
+    // purpose); 0: no SSL error. Of several errors the highest level counts.
     int sslErrorLevel() const;
     // Why the last exchange brought no reply; empty when it did.
     QString errorString() const;
