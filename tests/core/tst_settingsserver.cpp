@@ -60,15 +60,9 @@ void TestSettingsServer::initTestCase()
         {QStringLiteral("otherName"), QStringLiteral("elsewhere.invalid")},
         {QStringLiteral("untrusted"), QStringLiteral("127.0.0.1")},
     };
-    for (const auto &certificate : made) {
-        m_certificates.insert(certificate.first, TestCertificate::create(certificate.second));
-        QVERIFY2(!m_certificates.value(certificate.first).isNull(), "openssl made no certificate");
-    }
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setCaCertificates(configuration.caCertificates()
-                                    << m_certificates.value(QStringLiteral("trusted")).certificate
-                                    << m_certificates.value(QStringLiteral("otherName")).certificate);
-    QSslConfiguration::setDefaultConfiguration(configuration);
+    m_certificates = TestCertificate::createSet(
+        made, {QStringLiteral("trusted"), QStringLiteral("otherName")});
+    QVERIFY2(!m_certificates.isEmpty(), "openssl made no certificate");
 
     // The profile gets its settings key as the application gives it one: by the local check.
     m_profile = std::make_unique<ScratchProfile>();

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 
 namespace {
@@ -41,4 +42,23 @@ TestCertificate TestCertificate::create(const QString &commonName)
     made.certificate = QSslCertificate(readFile(certificateFile), QSsl::Pem);
     made.key = QSslKey(readFile(keyFile), QSsl::Rsa, QSsl::Pem);
     return made;
+}
+
+QMap<QString, TestCertificate> TestCertificate::createSet(const QList<QPair<QString, QString>> &made,
+                                                          const QStringList &trusted)
+{
+    QMap<QString, TestCertificate> certificates;
+    for (const auto &certificate : made) {
+        const TestCertificate created = create(certificate.second);
+        if (created.isNull())
+            return {};
+        certificates.insert(certificate.first, created);
+    }
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = configuration.caCertificates();
+    for (const QString &name : trusted)
+        authorities << certificates.value(name).certificate;
+    configuration.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+    return certificates;
 }
