@@ -460,6 +460,35 @@ void BaseSettings::setAttributeAt(const QString &key, const QString &name, const
     m_changed = true;
 }
 
+void BaseSettings::removeAttributeAt(const QString &key, const QString &name)
+{
+    QMutexLocker locker(&m_mutex);
+    QDomElement element = find(key, false);
+    if (element.isNull() || !element.hasAttribute(name) || name == sealedAttribute)
+        return;
+    element.removeAttribute(name);
+    // No longer a secret: the mark of an unread secret must not reach the file.
+    if (name == encryptedAttribute)
+        element.removeAttribute(sealedAttribute);
+    m_changed = true;
+}
+
+void BaseSettings::clearChildrenAt(const QString &key)
+{
+    QMutexLocker locker(&m_mutex);
+    QDomElement element = find(key, false);
+    if (element.isNull())
+        return;
+    QDomElement child = element.firstChildElement();
+    while (!child.isNull()) {
+        const QDomElement next = child.nextSiblingElement();
+        element.removeChild(child);
+        child = next;
+    }
+    m_cache.clear();
+    m_changed = true;
+}
+
 QStringList BaseSettings::keysAt(const QString &key, bool indexed) const
 {
     QMutexLocker locker(&m_mutex);

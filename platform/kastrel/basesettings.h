@@ -84,6 +84,8 @@ private:
     void setValueAt(const QString &key, const QVariant &value);
     QString attributeAt(const QString &key, const QString &name) const;
     void setAttributeAt(const QString &key, const QString &name, const QString &value);
+    void removeAttributeAt(const QString &key, const QString &name);
+    void clearChildrenAt(const QString &key);
     QStringList keysAt(const QString &key, bool indexed) const;
     bool renameAt(const QString &key, const QString &newName);
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -37,4 +38,136 @@ QString BaseUtils::getProfilesDir()
 void BaseUtils::setProfilesDir(const QString &path)
 {
     profilesDirectory = path.isEmpty() ? QString() : absoluteClean(path);
+}
+
+QString BaseUtils::escapeHtmlString(const QString &text, bool)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("&(?:[A-Za-z][A-Za-z0-9]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});"));
+    QString escaped;
+    escaped.reserve(text.size() + text.size() / 8);
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '<':
+            escaped += QLatin1String("&lt;");
+            break;
+        case '>':
+            escaped += QLatin1String("&gt;");
+            break;
+        case '"':
+            escaped += QLatin1String("&quot;");
+            break;
+        case '\'':
+            escaped += QLatin1String("&#39;");
+            break;
+        case '&':
+            if (reference.match(text, i, QRegularExpression::NormalMatch,
+                                QRegularExpression::AnchoredMatchOption)
+                    .hasMatch())
+                escaped += c;
+            else
+                escaped += QLatin1String("&amp;");
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+QString BaseUtils::unescapeHtmlString(const QString &text)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("&(?:(amp|lt|gt|quot|apos|nbsp)|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));"));
+    QString plain;
+    int from = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        plain += text.midRef(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        uint code = 0;
+        const QString name = match.captured(1);
+        if (name == QLatin1String("amp"))
+            code = '&';
+        else if (name == QLatin1String("lt"))
+            code = '<';
+        else if (name == QLatin1String("gt"))
+            code = '>';
+        else if (name == QLatin1String("quot"))
+            code = '"';
+        else if (name == QLatin1String("apos"))
+            code = '\'';
+        else if (name == QLatin1String("nbsp"))
+            code = 0xa0;
+        else if (!match.captured(2).isEmpty())
+            code = match.captured(2).toUInt();
+        else
+            code = match.captured(3).toUInt(nullptr, 16);
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            plain += match.capturedRef(0);
+        else
+            plain += QString::fromUcs4(&code, 1);
+    }
+    plain += text.midRef(from);
+    return plain;
+}
+
+QString BaseUtils::escapeJsString(const QString &text)
+{
+    QString literal;
+    literal.reserve(text.size() + 2);
+    literal += QLatin1Char('"');
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        switch (c.unicode()) {
+        case '\\':
+            literal += QLatin1String("\\\\");
+            break;
+        case '"':
+            literal += QLatin1String("\\\"");
+            break;
+        case '\'':
+            literal += QLatin1String("\\'");
+            break;
+        case '\n':
+            literal += QLatin1String("\\n");
+            break;
+        case '\r':
+            literal += QLatin1String("\\r");
+            break;
+        case '\t':
+            literal += QLatin1String("\\t");
+            break;
+        case '/':
+            // "</script>" inside a page's script must not end it.
+            literal += (i > 0 && text.at(i - 1) == QLatin1Char('<')) ? QLatin1String("\\/")
+                                                                     : QLatin1String("/");
+            break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029
+                || c.unicode() == 0x7f)
+                literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                literal += c;
+        }
+    }
+    literal += QLatin1Char('"');
+    return literal;
+}
+
+const char *BaseUtils::getVersion()
+{
+    return KASTREL_VERSION;
+}
+
+const char *BaseUtils::getRevision()
+{
+    return KASTREL_REVISION;
+}
+
+const char *BaseUtils::getBuildDate()
+{
+    return __DATE__;
 }

@@ -1,7 +1,8 @@
 #ifndef KASTREL_BASEUTILS_H
 #define KASTREL_BASEUTILS_H
 
-// Where the application keeps its data and its profiles.
+// Where the application keeps its data and its profiles, text escaping for pages and
+// scripts, and the build's version.
 
 #include <QString>
 
@@ -19,6 +20,22 @@ public:
     // location unless set.
     static QString getProfilesDir();
     static void setProfilesDir(const QString &path);
+
+    // The text as HTML element content or attribute value: < > " ' are always escaped, and
+    // & unless it starts a well-formed character reference, so escaping twice changes
+    // nothing and entities already in the text (such as "&nbsp;") keep their meaning.
+    // "<" becomes exactly "&lt;" and ">" exactly "&gt;". The flag is accepted for callers
+    // that escape text already holding markup entities; both forms escape alike.
+    static QString escapeHtmlString(const QString &text, bool keepEntities = false);
+    // Undoes HTML escaping: named references for & < > " ' and non-breaking space, and
+    // numeric references.
+    static QString unescapeHtmlString(const QString &text);
+    // A complete JavaScript string literal, quotes included, whose value is exactly text.
+    static QString escapeJsString(const QString &text);
+
+    static const char *getVersion();
+    static const char *getRevision();
+    static const char *getBuildDate();
 };
 
 #endif

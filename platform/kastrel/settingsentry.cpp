@@ -38,6 +38,11 @@ void SettingsEntry::setAttribute(const QString &name, const QString &value)
     m_settings->setAttributeAt(m_key, name, value);
 }
 
+void SettingsEntry::removeAttribute(const QString &name)
+{
+    m_settings->removeAttributeAt(m_key, name);
+}
+
 bool SettingsEntry::contains(const QString &relativeKey) const
 {
     return m_settings->contains(m_key + QLatin1Char('.') + relativeKey);
@@ -51,6 +56,16 @@ QStringList SettingsEntry::keys(bool indexed) const
 bool SettingsEntry::rename(const QString &newName)
 {
     return m_settings->renameAt(m_key, newName);
+}
+
+bool SettingsEntry::remove(const QString &relativeKey)
+{
+    return m_settings->remove(m_key + QLatin1Char('.') + relativeKey, QDomElement(), true);
+}
+
+void SettingsEntry::clear()
+{
+    m_settings->clearChildrenAt(m_key);
 }
 
 QDomElement SettingsEntry::element() const

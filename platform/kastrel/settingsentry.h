@@ -39,6 +39,7 @@ public:
     QVariant value() const;
     QString attribute(const QString &name) const;
     void setAttribute(const QString &name, const QString &value);
+    void removeAttribute(const QString &name);
     bool contains(const QString &relativeKey) const;
     // The names of the child elements in document order. With indexed set, a name that
     // several children share is given as "name[position]", which names exactly that child
@@ -46,6 +47,10 @@ public:
     QStringList keys(bool indexed = false) const;
     // Gives the element a new last key part; attributes, value and children stay with it.
     bool rename(const QString &newName);
+    // Removes the child element at relativeKey with everything below it.
+    bool remove(const QString &relativeKey);
+    // Removes every child element; the entry itself, its value and attributes stay.
+    void clear();
     QDomElement element() const;
 
 private:

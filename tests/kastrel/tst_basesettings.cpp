@@ -109,6 +109,32 @@ private slots:
         QCOMPARE(entry.attribute(QStringLiteral("disabled")), QStringLiteral("true"));
     }
 
+    void entryRemovesAndClears()
+    {
+        ScratchProfile scratch;
+        QVERIFY(scratch.writeSettings(profile,
+                                      "<settings><acc id='1'><a>1</a><b><c>2</c></b>"
+                                      "<s encrypted='true'>unreadable</s></acc></settings>"));
+        auto settings = open();
+        SettingsEntry account = (*settings)[QStringLiteral("acc")];
+        QVERIFY(account.remove(QStringLiteral("b")));
+        QVERIFY(!account.remove(QStringLiteral("b")));
+        QCOMPARE(account.keys(), QStringList({QStringLiteral("a"), QStringLiteral("s")}));
+
+        // A secret that is no secret any more is written as it stands, without marks.
+        account[QStringLiteral("s")].removeAttribute(QStringLiteral("encrypted"));
+        QVERIFY(account[QStringLiteral("s")].attribute(QStringLiteral("encrypted")).isNull());
+        QVERIFY(settings->saveXml());
+        const QByteArray raw = scratch.readSettings(profile);
+        QVERIFY(raw.contains("<s>unreadable</s>"));
+        QVERIFY(!raw.contains("kastrel"));
+
+        account.clear();
+        QVERIFY(account.keys().isEmpty());
+        QCOMPARE(account.attribute(QStringLiteral("id")), QStringLiteral("1"));
+        QVERIFY(!settings->contains(QStringLiteral("acc.a")));
+    }
+
     void indexedKeysSurviveRenamingInOrder()
     {
         ScratchProfile scratch;
