@@ -1,0 +1,48 @@
+#include "avatarinfo.h"
+
+#include <QBuffer>
+
+AvatarInfo::AvatarInfo(const QImage &image, const QByteArray &checksum)
+    : image(new QImage(image))
+    , checksum(checksum)
+{
+}
+
+AvatarInfo::AvatarInfo(const QUrl &url, const QByteArray &checksum)
+    : url(new QUrl(url))
+    , checksum(checksum)
+{
+}
+
+AvatarInfo::AvatarInfo(const AvatarInfo &other)
+    : image(other.image ? new QImage(*other.image) : nullptr)
+    , url(other.url ? new QUrl(*other.url) : nullptr)
+    , checksum(other.checksum)
+{
+}
+
+AvatarInfo::~AvatarInfo()
+{
+    delete image;
+    delete url;
+}
+
+QString AvatarInfo::toBase64() const
+{
+    if (!image)
+        return QString();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image->save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+QString AvatarInfo::toHtmlSrc() const
+{
+    if (image)
+        return QStringLiteral("data:image/png;base64,%1").arg(toBase64());
+    if (url)
+        return url->toString();
+    return QString();
+}

@@ -1,0 +1,38 @@
+#ifndef HOLLET_AVATARINFO_H
+#define HOLLET_AVATARINFO_H
+
+// A contact's avatar: the picture or the address it is fetched from, with its checksum.
+
+#include <QByteArray>
+#include <QIcon>
+#include <QImage>
+#include <QUrl>
+
+class AvatarInfo
+{
+public:
+    AvatarInfo(const QImage &image, const QByteArray &checksum);
+    AvatarInfo(const QUrl &url, const QByteArray &checksum);
+    AvatarInfo(const AvatarInfo &other);
+    ~AvatarInfo();
+    AvatarInfo &operator=(const AvatarInfo &) = delete;
+
+    bool hasImage() const { return image != nullptr; }
+    bool hasUrl() const { return url != nullptr; }
+    QImage *getImage() const { return image; }
+    QUrl *getUrl() const { return url; }
+    QByteArray getChecksum() const { return checksum; }
+    QIcon getIcon() const { return QIcon(); }
+
+    // The image as a PNG file in Base64, one line; null for an address avatar.
+    QString toBase64() const;
+    // A value for the source of an HTML image element.
+    QString toHtmlSrc() const;
+
+private:
+    QImage *image = nullptr;
+    QUrl *url = nullptr;
+    QByteArray checksum;
+};
+
+#endif

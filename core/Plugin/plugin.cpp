@@ -1,0 +1,204 @@
+#include "Plugin/plugin.h"
+
+#include "Plugin/pluginerror.h"
+#include "Plugin/plugininfo.h"
+#include "ipluginhelper.h"
+
+#include <isettings.h>
+#include <logline.h>
+
+Plugin::Plugin(QPointer<IPluginHelper> helper, QObject *parent)
+    : QObject(nullptr), helper(helper)
+{
+    Q_UNUSED(parent)
+    connect(this, &Plugin::initLaterSignal, this, &Plugin::init, Qt::QueuedConnection);
+}
+
+Plugin::~Plugin()
+{
+    LOG_DEBUG() << "Plugin::~Plugin";
+}
+
+QSharedPointer<PluginError> Plugin::getError() const
+{
+    QMutexLocker locker(&errorMutex);
+    return error;
+}
+
+void Plugin::setEnabled(bool enabled)
+{
+    this->enabled = enabled;
+}
+
+bool Plugin::isEnabled() const
+{
+    return enabled;
+}
+
+void Plugin::registerAccount(const QString &, const QString &, void *, void *)
+{
+}
+
+void Plugin::setSettingsRoot(const QString &root)
+{
+    settingsRoot = root;
+}
+
+void Plugin::setInfo(PluginInfo *info)
+{
+    this->info = info;
+}
+
+PluginInfo *Plugin::getInfo() const
+{
+    return info;
+}
+
+QString Plugin::getName() const
+{
+    return info->getName();
+}
+
+QString Plugin::getSettingsRoot() const
+{
+    return settingsRoot;
+}
+
+QPointer<IPluginHelper> Plugin::getHelper() const
+{
+    return helper;
+}
+
+void Plugin::switchActivation()
+{
+    setEnabled(!isEnabled());
+}
+
+void Plugin::initLater()
+{
+    emit initLaterSignal();
+}
+
+bool Plugin::hasError() const
+{
+    return !getError().isNull();
+}
+
+QSharedPointer<Plugin> Plugin::toSharedPointer()
+{
+    if (QSharedPointer<Plugin> owner = self.toStrongRef())
+        return owner;
+    // An owner that has gone is not made again: the plugin is being deleted.
+    if (ownerMade)
+        return QSharedPointer<Plugin>();
+    QSharedPointer<Plugin> owner(this, &QObject::deleteLater);
+    self = owner;
+    ownerMade = true;
+    return owner;
+}
+
+QWeakPointer<Plugin> Plugin::toWeakPointer() const
+{
+    return self;
+}
+
+void Plugin::validateConnection()
+{
+    clearError();
+}
+
+void Plugin::clearError()
+{
+    LOG_DEBUG() << "Plugin::clearError";
+    {
+        QMutexLocker locker(&errorMutex);
+        error.reset();
+    }
+    emit connectionOK(toSharedPointer());
+}
+
+void Plugin::setError(PluginError *newError)
+{
+    LOG_DEBUG() << "Plugin::setError" << static_cast<const void *>(newError);
+    if (!newError) {
+        clearError();
+        return;
+    }
+    const QSharedPointer<PluginError> stored(newError);
+    {
+        QMutexLocker locker(&errorMutex);
+        error = stored;
+    }
+    emit connectionError(toSharedPointer(), stored);
+}
+
+// The account guard: the account's own entry, or a null pointer when the helper, the
+// settings or the entry is missing.
+ISettings *Plugin::accountSettings() const
+{
+    ISettings *settings = globalSettings();
+    if (!settings || !settings->contains(settingsRoot))
+        return nullptr;
+    return settings;
+}
+
+ISettings *Plugin::globalSettings() const
+{
+    if (!helper)
+        return nullptr;
+    return helper->settings().data();
+}
+
+void Plugin::clearProperties()
+{
+    ISettings *settings = accountSettings();
+    if (settings)
+        (*settings)[settingsRoot].clear();
+}
+
+bool Plugin::hasProperty(const QString &name) const
+{
+    ISettings *settings = accountSettings();
+    return settings && (*settings)[settingsRoot].contains(name);
+}
+
+void Plugin::setProperty(const QString &name, const QVariant &value, bool encrypted)
+{
+    ISettings *settings = accountSettings();
+    if (!settings)
+        return;
+    SettingsEntry child = (*settings)[settingsRoot][name];
+    child = value;
+    if (encrypted)
+        child.setAttribute(QStringLiteral("encrypted"), QStringLiteral("true"));
+    else
+        child.removeAttribute(QStringLiteral("encrypted"));
+}
+
+bool Plugin::removeProperty(const QString &name)
+{
+    ISettings *settings = accountSettings();
+    return settings && (*settings)[settingsRoot].remove(name);
+}
+
+QVariant Plugin::property(const QString &name) const
+{
+    ISettings *settings = accountSettings();
+    if (!settings)
+        return QVariant();
+    return (*settings)[settingsRoot][name].value();
+}
+
+bool Plugin::hasGlobalProperty(const QString &key) const
+{
+    ISettings *settings = globalSettings();
+    return settings && settings->contains(key);
+}
+
+QVariant Plugin::globalProperty(const QString &key) const
+{
+    ISettings *settings = globalSettings();
+    if (!settings)
+        return QVariant();
+    return (*settings)[key].value();
+}

@@ -1,0 +1,3 @@
+#include "Plugin/protocolroomlist.h"
+
+ProtocolRoomList::~ProtocolRoomList() = default;

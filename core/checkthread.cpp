@@ -1,0 +1,172 @@
+#include "checkthread.h"
+
+#include <logline.h>
+
+#include "checktask.h"
+#include "schedulerclock.h"
+
+CheckThread::CheckThread(const SchedulerClock *clock)
+    : startTime(clock ? clock : SchedulerClock::system())
+    , heartbeatTime(clock ? clock : SchedulerClock::system())
+    , state(CheckThreadIdle)
+{
+    heartbeatTime.start();
+}
+
+CheckThread::~CheckThread() = default;
+
+int CheckThread::getDefaultInterval() const
+{
+    return 100;
+}
+
+bool CheckThread::canExecTask()
+{
+    QMutexLocker locker(&mutex);
+    return state == CheckThreadIdle;
+}
+
+bool CheckThread::execTask(QWeakPointer<CheckTask> task)
+{
+    const QSharedPointer<CheckTask> strong = task.toStrongRef();
+    QMutexLocker locker(&mutex);
+    if (state != CheckThreadIdle || !strong)
+        return false;
+    currentTask = strong;
+    if (strong->thread() != this)
+        strong->migrateToThread(this);
+    state = CheckThreadAssigned;
+    return true;
+}
+
+QSharedPointer<CheckTask> CheckThread::getCurrentTask()
+{
+    QMutexLocker locker(&mutex);
+    return currentTask;
+}
+
+QSharedPointer<CheckTask> CheckThread::cancelCurrentTask()
+{
+    QMutexLocker locker(&mutex);
+    if (!currentTask)
+        return {};
+    switch (state) {
+    case CheckThreadAssigned: {
+        const QSharedPointer<CheckTask> task = currentTask;
+        currentTask.clear();
+        state = CheckThreadIdle;
+        return task;
+    }
+    case CheckThreadRunning:
+        state = CheckThreadCancelRequested;
+        return currentTask;
+    case CheckThreadCancelSent:
+        LOG_DEBUG() << "Dostałem drugie cancel(), ignoruję";
+        return {};
+    case CheckThreadIdle:
+    case CheckThreadAbortSent:
+    case CheckThreadCancelRequested:
+        break;
+    }
+    return currentTask;
+}
+
+QSharedPointer<CheckTask> CheckThread::killThread()
+{
+    QMutexLocker locker(&mutex);
+    terminate();
+    const QSharedPointer<CheckTask> task = currentTask;
+    if (task) {
+        currentTask.clear();
+        state = CheckThreadIdle;
+    }
+    return task;
+}
+
+CheckThreadState CheckThread::getState()
+{
+    QMutexLocker locker(&mutex);
+    return state;
+}
+
+void CheckThread::loop()
+{
+    if (heartbeatTime.elapsed() > heartbeatInterval) {
+        emit heartbeat();
+        heartbeatTime.start();
+    }
+
+    QMutexLocker locker(&mutex);
+    if (!currentTask) {
+        if (state == CheckThreadIdle)
+            return;
+        LOG_DEBUG() << "Ktos nam zabral zadanie zanim je zaczelismy wykonywac";
+        state = CheckThreadIdle;
+        locker.unlock();
+        emit finishedTask(QWeakPointer<CheckTask>());
+        return;
+    }
+
+    if (state != CheckThreadIdle && state != CheckThreadAssigned && !currentTask->isRunning()) {
+        LOG_DEBUG() << "Check of " << currentTask->toString() << " took " << startTime.elapsed()
+                    << "ms";
+        const QSharedPointer<CheckTask> task = currentTask;
+        const CheckThreadState ended = state;
+        state = CheckThreadIdle;
+        currentTask.clear();
+        locker.unlock();
+        switch (ended) {
+        case CheckThreadAbortSent:
+            emit abortedTask(task);
+            break;
+        case CheckThreadCancelSent:
+            emit cancelledTask(task);
+            break;
+        default:
+            emit finishedTask(task);
+            break;
+        }
+        return;
+    }
+
+    switch (state) {
+    case CheckThreadIdle:
+        return;
+    case CheckThreadAssigned: {
+        LOG_DEBUG() << "Starting check of " << currentTask->toString();
+        state = CheckThreadRunning;
+        const QSharedPointer<CheckTask> task = currentTask;
+        startTime.start();
+        locker.unlock();
+        task->start();
+        LOG_DEBUG() << "check end";
+        return;
+    }
+    case CheckThreadRunning:
+    case CheckThreadCancelSent:
+        if (startTime.elapsed() > abortAfter) {
+            LOG_DEBUG() << "!!! CT: przerywam wykonanie " << currentTask->toString();
+            state = CheckThreadAbortSent;
+            const QSharedPointer<CheckTask> task = currentTask;
+            locker.unlock();
+            task->abort();
+        }
+        return;
+    case CheckThreadAbortSent:
+        if (startTime.elapsed() > abandonAfter) {
+            LOG_DEBUG() << "!!! CT: plugin nie zakończył się po abort(), porzucam "
+                        << !currentTask.isNull();
+            const QSharedPointer<CheckTask> task = currentTask;
+            state = CheckThreadIdle;
+            currentTask.clear();
+            locker.unlock();
+            emit abortedTask(task);
+        }
+        return;
+    case CheckThreadCancelRequested:
+        LOG_DEBUG() << "!!! CT: wysyłam cancel() do " << currentTask->toString();
+        currentTask->cancel();
+        state = CheckThreadCancelSent;
+        return;
+    }
+}

@@ -1,0 +1,61 @@
+// Sent SMS.
+
+#include "database.h"
+
+#include <QMutexLocker>
+
+bool Database::insertSms(QString number, QString content, int date)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return false;
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("INSERT INTO sms(number, content, date) values(?,?,?)"));
+    query.addBindValue(number);
+    query.addBindValue(content);
+    query.addBindValue(date);
+    return execute(query);
+}
+
+QList<QStringList> Database::getSms(QString numberOrName)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return {};
+    QSqlQuery query = newQuery();
+    if (numberOrName.isEmpty()) {
+        query.prepare(QStringLiteral("SELECT id, number, content, date FROM sms"));
+    } else {
+        query.prepare(QStringLiteral("SELECT id, number, content, date FROM sms WHERE number = ?"));
+        query.addBindValue(numberOrName);
+    }
+    if (!execute(query))
+        return {};
+    return readRows(query);
+}
+
+QStringList Database::getSmsNumbers()
+{
+    const QMutexLocker locker(&mutex);
+    QStringList numbers;
+    if (!isOpen())
+        return numbers;
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT DISTINCT number FROM sms"));
+    if (!execute(query))
+        return numbers;
+    while (query.next())
+        numbers << query.value(0).toString();
+    return numbers;
+}
+
+bool Database::deleteSms(int smsId)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return false;
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("DELETE FROM sms WHERE id=?"));
+    query.addBindValue(smsId);
+    return execute(query);
+}

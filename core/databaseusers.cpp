@@ -1,0 +1,215 @@
+// Archive users and their network logins.
+
+#include "database.h"
+
+#include <QMutexLocker>
+
+#include <logline.h>
+
+int Database::insertUser(QString name)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return -1;
+    const bool ownTransaction = connection.transaction();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("INSERT INTO users(name) values(?)"));
+    query.addBindValue(name);
+    if (!execute(query)) {
+        if (ownTransaction)
+            connection.rollback();
+        return -1;
+    }
+    query.prepare(QStringLiteral("SELECT id FROM users where name = ?"));
+    query.addBindValue(name);
+    query.exec();
+    const QString id = query.next() ? query.value(0).toString() : QString();
+    if (ownTransaction && !connection.commit()) {
+        connection.rollback();
+        return -1;
+    }
+    LOG_DEBUG() << "inserted User ID:" << id;
+    return id.toInt();
+}
+
+int Database::changeUserName(QString currentName, QString newName)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return -1;
+    const bool ownTransaction = connection.transaction();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("UPDATE users SET name= ? WHERE name= ?"));
+    query.addBindValue(newName);
+    query.addBindValue(currentName);
+    if (!execute(query)) {
+        if (ownTransaction)
+            connection.rollback();
+        return -1;
+    }
+    query.prepare(QStringLiteral("SELECT id FROM users where name = ?"));
+    query.addBindValue(newName);
+    query.exec();
+    const int id = query.next() ? query.value(0).toInt() : 0;
+    if (ownTransaction && !connection.commit()) {
+        connection.rollback();
+        return -1;
+    }
+    return id;
+}
+
+bool Database::deleteUser(int userId)
+{
+    const QMutexLocker locker(&mutex);
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("DELETE FROM users WHERE id = ?"));
+    query.addBindValue(userId);
+    return execute(query);
+}
+
+QList<QStringList> Database::getUsers(bool withThreadsOnly, bool countTemporaries)
+{
+    const QMutexLocker locker(&mutex);
+    QList<QStringList> users;
+    if (!isOpen())
+        return users;
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT id, name FROM users"));
+    if (!execute(query))
+        return users;
+    const QList<QStringList> rows = readRows(query);
+    for (const QStringList &row : rows) {
+        if (withThreadsOnly) {
+            const int id = row.value(0).toInt();
+            const bool hasThreads = countTemporaries ? !getThreads(id).isEmpty()
+                                                     : !getThreadsWithoutTemporaries(id).isEmpty();
+            if (!hasThreads)
+                continue;
+        }
+        users << row;
+    }
+    return users;
+}
+
+int Database::getUserId(QString name)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return -1;
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT id FROM users WHERE name=?"));
+    query.addBindValue(name);
+    if (!execute(query))
+        return -1;
+    return query.next() ? query.value(0).toInt() : -2;
+}
+
+QString Database::getUserName(QString networkLogin)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return QLatin1String("");
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT name FROM users JOIN messanger ON users.id = "
+                                 "messanger.user_id WHERE messanger.login_network = ?"));
+    query.addBindValue(networkLogin);
+    if (!execute(query) || !query.next())
+        return QLatin1String("");
+    return query.value(0).toString();
+}
+
+QString Database::getUserName(int userId)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return QString();
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("SELECT name FROM users WHERE id = ?"));
+    query.addBindValue(userId);
+    if (!execute(query) || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+bool Database::insertMessanger(int userId, QString networkLogin, QString networkType)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return false;
+    stripNetworkLogin(&networkLogin);
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral(
+        "INSERT INTO messanger(login_network, type_network, user_id) values(?,?,?)"));
+    query.addBindValue(networkLogin);
+    query.addBindValue(networkType);
+    query.addBindValue(userId);
+    return execute(query);
+}
+
+int Database::getMessangerId(QString networkLogin, QString networkType)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return -1;
+    stripNetworkLogin(&networkLogin);
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral(
+        "SELECT user_id FROM messanger WHERE login_network=? AND type_network=?"));
+    query.addBindValue(networkLogin);
+    query.addBindValue(networkType);
+    if (!execute(query))
+        return -1;
+    return query.next() ? query.value(0).toInt() : -2;
+}
+
+bool Database::deleteMessanger(QString networkLogin, QString networkType)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return false;
+    QSqlQuery query = newQuery();
+    if (networkType.isEmpty()) {
+        query.prepare(QStringLiteral("DELETE FROM messanger WHERE login_network=?"));
+        query.addBindValue(networkLogin);
+    } else {
+        query.prepare(
+            QStringLiteral("DELETE FROM messanger WHERE login_network=? AND type_network=?"));
+        query.addBindValue(networkLogin);
+        query.addBindValue(networkType);
+    }
+    if (!execute(query))
+        return false;
+    if (!deleteThread(networkLogin, -1))
+        return false;
+    return deleteVoiceConnection(networkLogin);
+}
+
+QString Database::getMessangerName(int userId, QString networkType)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return QString();
+    QSqlQuery query = newQuery();
+    // Qt's placeholder parsing needs the blank before AND.
+    query.prepare(QStringLiteral(
+        "SELECT login_network FROM messanger WHERE user_id=? AND type_network=?"));
+    query.addBindValue(userId);
+    query.addBindValue(networkType);
+    if (!execute(query) || !query.next())
+        return QString();
+    return query.value(0).toString();
+}
+
+QList<QStringList> Database::getMessangers(int userId)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return {};
+    QSqlQuery query = newQuery();
+    query.prepare(
+        QStringLiteral("SELECT type_network, login_network FROM messanger WHERE user_id=?"));
+    query.addBindValue(userId);
+    if (!execute(query))
+        return {};
+    return readRows(query);
+}

@@ -1,0 +1,132 @@
+// The backup copy beside the database file.
+
+#include <QThread>
+#include <QtTest>
+
+#include <testmain.h>
+
+#include "database.h"
+#include "scratchdatabase.h"
+
+namespace {
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Archives messages from a thread of its own until told to stop.
+class Writer : public QThread
+{
+public:
+    explicit Writer(Database *db) : db(db) {}
+    QAtomicInt stop;
+    QAtomicInt written;
+
+protected:
+    void run() override
+    {
+        while (!stop.loadAcquire()) {
+            if (db->insertMessage(1, written.loadRelaxed(), QStringLiteral("gg://1"),
+                                  QStringLiteral("from the writer"), false))
+                written.fetchAndAddOrdered(1);
+        }
+    }
+
+private:
+    Database *db;
+};
+
+} // namespace
+
+class TestDatabaseBackup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void constructionLeavesAnEqualCopy()
+    {
+        ScratchDatabase db;
+        const QString backup = db.databasePath() + QStringLiteral(".bak");
+        QVERIFY(QFile(backup).open(QIODevice::WriteOnly));
+        QVERIFY(db.open());
+        QCOMPARE(contentOf(backup), contentOf(db.databasePath()));
+    }
+
+    void everyTimerEventBacksUp()
+    {
+        ScratchDatabase db;
+        Database *database = db.open();
+        database->insertSms(QStringLiteral("1"), QStringLiteral("after the first copy"), 1);
+        const QString backup = db.databasePath() + QStringLiteral(".bak");
+        QVERIFY(contentOf(backup) != contentOf(db.databasePath()));
+        QTimerEvent anyTimer(12345);
+        QCoreApplication::sendEvent(database, &anyTimer);
+        QCOMPARE(contentOf(backup), contentOf(db.databasePath()));
+    }
+
+    void backupThatCannotBeReplacedStays()
+    {
+        ScratchDatabase db;
+        const QString backup = db.databasePath() + QStringLiteral(".bak");
+        QVERIFY(QDir().mkpath(backup));
+        QVERIFY(db.open());
+        QVERIFY(QFileInfo(backup).isDir());
+        QVERIFY(QDir(QFileInfo(backup).absolutePath())
+                    .entryList({QStringLiteral("*.bak.*")}, QDir::Files)
+                    .isEmpty());
+    }
+
+    void inMemoryDatabaseWritesNoFile()
+    {
+        ScratchDatabase db;
+        Database *database = Database::createInstance(true);
+        database->doDbBackup();
+        QVERIFY(QDir(db.scratch.profilesDir() + QStringLiteral("/dbtest"))
+                    .entryList({QStringLiteral("*.db*")})
+                    .isEmpty());
+    }
+
+    void copyDuringWritesFromAnotherThreadIsConsistent()
+    {
+        ScratchDatabase db;
+        Database *database = db.open();
+        const int thread = database->insertThread(0, QStringLiteral("gg://1"), true);
+        QCOMPARE(thread, 1);
+        const QString backup = db.databasePath() + QStringLiteral(".bak");
+
+        Writer writer(database);
+        writer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(writer.written.loadAcquire() > 20, 60000);
+        for (int round = 0; round < 5; ++round) {
+            const int before = writer.written.loadAcquire();
+            database->doDbBackup();
+            const QString check = backup + QStringLiteral(".check");
+            QFile::remove(check);
+            QVERIFY(QFile::copy(backup, check));
+            QCOMPARE(ScratchDatabase::rows(check, QStringLiteral("PRAGMA integrity_check")),
+                     (QList<QVariantList>{{"ok"}}));
+            // The copy holds every message written before it began, in order.
+            const int copied =
+                ScratchDatabase::rows(check, QStringLiteral("SELECT count(*) FROM messages"))
+                    .value(0)
+                    .value(0)
+                    .toInt();
+            QVERIFY2(copied >= before, qPrintable(QStringLiteral("%1 < %2").arg(copied).arg(before)));
+            QCOMPARE(ScratchDatabase::rows(check, QStringLiteral("SELECT max(date) FROM messages"))
+                         .value(0)
+                         .value(0)
+                         .toInt(),
+                     copied - 1);
+        }
+        writer.stop.storeRelease(1);
+        QVERIFY(writer.wait(60000));
+
+        database->doDbBackup();
+        QCOMPARE(contentOf(backup), contentOf(db.databasePath()));
+    }
+};
+
+HOLLET_TEST_MAIN(TestDatabaseBackup)
+#include "tst_databasebackup.moc"

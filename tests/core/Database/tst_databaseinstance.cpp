@@ -1,0 +1,169 @@
+// The process-wide database: replacing it, failing to open it, its connection registry,
+// dates, the open check and the ad-hoc statement runner.
+
+#include <QSqlDatabase>
+#include <QtTest>
+
+#include <exception.h>
+#include <testmain.h>
+
+#include "database.h"
+#include "scratchdatabase.h"
+#include "settings.h"
+
+namespace {
+
+QStringList capturedLines;
+
+void captureMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    capturedLines << message;
+}
+
+struct OpenFailure
+{
+    QString message;
+    int code = 0;
+};
+
+OpenFailure failureOf(bool inMemory)
+{
+    OpenFailure failure;
+    try {
+        Database::createInstance(inMemory);
+    } catch (Exception *e) {
+        failure.message = e->getMessage();
+        failure.code = e->getTag().toInt();
+        delete e;
+    }
+    return failure;
+}
+
+} // namespace
+
+class TestDatabaseInstance : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void noInstanceAtStart()
+    {
+        QVERIFY(!Database::hasInstance());
+        QCOMPARE(Database::getInstance(), nullptr);
+        Database::deleteInstance();
+        QVERIFY(!Database::hasInstance());
+    }
+
+    void replacingKeepsTheNewConnectionWorking()
+    {
+        ScratchDatabase db;
+        Database *first = db.open();
+        const QString firstConnection = first->connectionName();
+        QVERIFY(first->insertThread(10, QStringLiteral("gg://1"), false) > 0);
+
+        Database *second = db.open();
+        QVERIFY(second != first);
+        QCOMPARE(Database::getInstance(), second);
+        QVERIFY(second->connectionName() != firstConnection);
+        QVERIFY(!QSqlDatabase::contains(firstConnection));
+        QVERIFY(QSqlDatabase::contains(second->connectionName()));
+        QVERIFY(second->isOpen());
+        QVERIFY(second->insertThread(20, QStringLiteral("gg://1"), false) > 0);
+        QCOMPARE(second->getThreads(QStringLiteral("gg://1")).size(), 2);
+    }
+
+    void failedOpenKeepsThePreviousInstance()
+    {
+        ScratchDatabase db;
+        Database *first = db.open();
+        const QStringList connections = QSqlDatabase::connectionNames();
+        (*Settings::getInstance())[QStringLiteral("database.name")] =
+            QStringLiteral("no/such/directory/velmora.db");
+
+        const OpenFailure failure = failureOf(false);
+        QCOMPARE(failure.message, QStringLiteral("Cannot open database"));
+        QCOMPARE(failure.code, 5);
+        QCOMPARE(Database::getInstance(), first);
+        QCOMPARE(QSqlDatabase::connectionNames(), connections);
+        QVERIFY(first->isOpen());
+        QVERIFY(first->insertSms(QStringLiteral("1"), QStringLiteral("x"), 1));
+    }
+
+    void databaseNameSettingChoosesTheFile()
+    {
+        ScratchDatabase db;
+        QCOMPARE(QFileInfo(Database::fileName()).fileName(), QStringLiteral("velmora.db"));
+        (*Settings::getInstance())[QStringLiteral("database.name")] = QStringLiteral("other.db");
+        QCOMPARE(Database::fileName(), BaseSettings::file(QStringLiteral("other.db")));
+        QVERIFY(db.open());
+        QVERIFY(QFile::exists(BaseSettings::file(QStringLiteral("other.db"))));
+        QVERIFY(QFile::exists(BaseSettings::file(QStringLiteral("other.db.bak"))));
+    }
+
+    void openCheckNeedsARegisteredInstance()
+    {
+        ScratchDatabase db;
+        Database unregistered(true);
+        QVERIFY(!unregistered.isOpen());
+        QCOMPARE(unregistered.getThreadLast(QStringLiteral("gg://1")), -1);
+        QVERIFY(db.open());
+        QVERIFY(unregistered.isOpen());
+    }
+
+    void adHocQueryLogsNoValues()
+    {
+        ScratchDatabase db;
+        Database *database = db.open();
+        QVERIFY(database->executeQuery(QStringLiteral("SELECT 1")));
+
+        capturedLines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureMessage);
+        const bool ran = database->executeQuery(
+            QStringLiteral("INSERT INTO missing_table VALUES ('secret-value-42')"));
+        qInstallMessageHandler(previous);
+        QVERIFY(!ran);
+        QVERIFY(!capturedLines.isEmpty());
+        for (const QString &line : qAsConst(capturedLines))
+            QVERIFY2(!line.contains(QLatin1String("secret-value-42")), qPrintable(line));
+    }
+
+    void dates_data()
+    {
+        QTest::addColumn<QDateTime>("moment");
+        QTest::addColumn<uint>("seconds");
+
+        QTest::newRow("null") << QDateTime() << 0u;
+        QTest::newRow("epoch reads back as no date")
+            << QDateTime::fromSecsSinceEpoch(0, Qt::UTC) << 0u;
+        QTest::newRow("one second") << QDateTime::fromSecsSinceEpoch(1, Qt::UTC) << 1u;
+        QTest::newRow("before 1970") << QDateTime::fromSecsSinceEpoch(-5, Qt::UTC) << 4294967295u;
+        QTest::newRow("last representable")
+            << QDateTime::fromSecsSinceEpoch(4294967294LL, Qt::UTC) << 4294967294u;
+        QTest::newRow("beyond 2106")
+            << QDateTime::fromSecsSinceEpoch(5000000000LL, Qt::UTC) << 4294967295u;
+    }
+
+    void dates()
+    {
+        QFETCH(QDateTime, moment);
+        QFETCH(uint, seconds);
+        QCOMPARE(Database::dateTimeToInt(moment), seconds);
+        const QDateTime back = Database::intToDateTime(seconds);
+        QCOMPARE(back.isNull(), seconds == 0);
+        if (seconds != 0)
+            QCOMPARE(back.toSecsSinceEpoch(), qint64(seconds));
+    }
+
+    void calendarDates()
+    {
+        QCOMPARE(Database::dateTimeToInt(QDate()), 0u);
+        QVERIFY(Database::intToDate(0).isNull());
+        const QDate day(2011, 3, 14);
+        QCOMPARE(Database::intToDate(Database::dateTimeToInt(day)), day);
+        QCOMPARE(Database::dateTimeToInt(day),
+                 uint(QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()));
+    }
+};
+
+HOLLET_TEST_MAIN(TestDatabaseInstance)
+#include "tst_databaseinstance.moc"

@@ -1,0 +1,124 @@
+#ifndef TESTS_SCHEDULERFAKES_H
+#define TESTS_SCHEDULERFAKES_H
+
+// A clock the test moves by hand and check tasks that write what happens to them into a journal.
+
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+
+#include "checktask.h"
+#include "schedulerclock.h"
+
+class ManualClock : public SchedulerClock
+{
+public:
+    qint64 msecsNow() const override { return now.loadAcquire(); }
+    void advance(qint64 msecs) { now.fetchAndAddOrdered(msecs); }
+
+private:
+    QAtomicInteger<qint64> now{1000};
+};
+
+// Lines written by several threads, read by the test.
+class Journal
+{
+public:
+    void write(const QString &line)
+    {
+        QMutexLocker locker(&mutex);
+        lines.append(line);
+    }
+    QStringList read() const
+    {
+        QMutexLocker locker(&mutex);
+        return lines;
+    }
+    QString joined() const { return read().join(QLatin1Char(',')); }
+    int count(const QString &line) const { return read().count(line); }
+    void clear()
+    {
+        QMutexLocker locker(&mutex);
+        lines.clear();
+    }
+
+private:
+    mutable QMutex mutex;
+    QStringList lines;
+};
+
+class FakeTask : public CheckTask
+{
+    Q_OBJECT
+public:
+    FakeTask(const QString &name, Journal *journal)
+        : name(name)
+        , journal(journal)
+    {
+    }
+
+    QString toString() const override { return name; }
+    void migrateToThread(QThread *thread) override
+    {
+        if (movable)
+            CheckTask::migrateToThread(thread);
+    }
+    bool isEnabled() const override { return enabled; }
+    void start() override
+    {
+        startThread = QThread::currentThread();
+        running = !endsOnStart;
+        note(QStringLiteral("start()"));
+        if (reportsOnStart)
+            emit finishedOK();
+    }
+    void abort() override
+    {
+        note(QStringLiteral("abort()"));
+        if (endsOnAbort)
+            running = false;
+    }
+    void cancel() override
+    {
+        note(QStringLiteral("cancel()"));
+        if (endsOnCancel)
+            running = false;
+    }
+    bool isRunning() const override { return running; }
+    void afterFinish() override
+    {
+        hookThread = QThread::currentThread();
+        note(QStringLiteral("afterFinish()"));
+    }
+    void afterCancel() override { note(QStringLiteral("afterCancel()")); }
+    void afterAbort() override { note(QStringLiteral("afterAbort()")); }
+
+    std::atomic<bool> running{false};
+    std::atomic<bool> enabled{true};
+    std::atomic<bool> endsOnStart{false};
+    std::atomic<bool> reportsOnStart{false};
+    std::atomic<bool> endsOnAbort{false};
+    std::atomic<bool> endsOnCancel{false};
+    bool movable = true;
+    std::atomic<QThread *> startThread{nullptr};
+    std::atomic<QThread *> hookThread{nullptr};
+
+signals:
+    void finishedOK();
+    void finishedError();
+    void finishedWithoutStatus();
+
+private:
+    void note(const QString &what)
+    {
+        if (journal)
+            journal->write(name + QLatin1Char('.') + what);
+    }
+
+    const QString name;
+    Journal *journal;
+};
+
+#endif

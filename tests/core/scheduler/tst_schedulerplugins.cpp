@@ -1,0 +1,213 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "../Plugin/fixturelibrary.h"
+#include "Plugin/pluginerror.h"
+#include "Plugin/pluginhelper.h"
+#include "Plugin/timeoutplugin.h"
+#include "checkthread.h"
+#include "eventproxy.h"
+#include "eventproxyfactory.h"
+#include "pluginchecktask.h"
+#include "schedulerfakes.h"
+#include "testmain.h"
+#include "workerthread.h"
+
+namespace {
+
+// A check that runs until it is cancelled; it ignores abort().
+class HangingCheckTask : public PluginCheckTask
+{
+    Q_OBJECT
+public:
+    using PluginCheckTask::PluginCheckTask;
+    QString toString() const override { return QStringLiteral("HangingCheckTask"); }
+    void start() override { markAsStarted(); }
+    void abort() override {}
+    void cancel() override { finishWithoutStatus(); }
+};
+
+} // namespace
+
+class TestSchedulerPlugins : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void accountIsCheckedOnTheCheckThread();
+    void urgentValidationPreemptsARunningCheck();
+    void hangingCheckIsAbortedThenAbandoned();
+
+private:
+    QSharedPointer<TimeoutPlugin> createAccount(const QString &name);
+    // Writes "<account>.<signal>@<thread>" for the account's check signals.
+    void watch(const QSharedPointer<TimeoutPlugin> &account, const QString &name);
+    // The check thread holds no task and nothing waits for it.
+    bool settled() const;
+
+    ManualClock clock;
+    WorkerThread *scheduler = nullptr;
+    QThread *checkThread = nullptr;
+    EventProxy *hub = nullptr;
+    QScopedPointer<PluginHelper> helper;
+    QScopedPointer<FixtureLibrary> library;
+    QList<QSharedPointer<TimeoutPlugin>> accounts;
+    Journal journal;
+};
+
+void TestSchedulerPlugins::initTestCase()
+{
+    hub = EventProxyFactory::getInstance();
+    scheduler = WorkerThread::createInstance(&clock);
+    checkThread = scheduler->getCheckThread();
+    helper.reset(new PluginHelper(nullptr, nullptr, nullptr, hub, nullptr, scheduler));
+    library.reset(new FixtureLibrary(helper.data()));
+    QVERIFY2(library->isLoaded(), qPrintable(library->errorString()));
+}
+
+void TestSchedulerPlugins::cleanupTestCase()
+{
+    for (const QSharedPointer<TimeoutPlugin> &account : qAsConst(accounts))
+        scheduler->unschedule(account.toWeakRef());
+    QList<QPointer<TimeoutPlugin>> gone;
+    for (const QSharedPointer<TimeoutPlugin> &account : qAsConst(accounts))
+        gone.append(account.data());
+    accounts.clear();
+    // The accounts live in the check thread, whose event loop deletes them.
+    for (const QPointer<TimeoutPlugin> &account : qAsConst(gone))
+        QTRY_VERIFY_WITH_TIMEOUT(!account, 10000);
+    WorkerThread::deleteInstance();
+}
+
+bool TestSchedulerPlugins::settled() const
+{
+    auto *thread = qobject_cast<CheckThread *>(checkThread);
+    return thread && thread->canExecTask() && scheduler->getReadyTasks().isEmpty();
+}
+
+QSharedPointer<TimeoutPlugin> TestSchedulerPlugins::createAccount(const QString &name)
+{
+    const QSharedPointer<TimeoutPlugin> account =
+        library->createAccount(FixtureLibrary::communityPlugin(), name, hub)
+            .objectCast<TimeoutPlugin>();
+    if (account) {
+        accounts.append(account);
+        watch(account, name);
+    }
+    return account;
+}
+
+void TestSchedulerPlugins::watch(const QSharedPointer<TimeoutPlugin> &account,
+                                 const QString &name)
+{
+    const auto note = [this, name](const char *what) {
+        // No scheduler call here: cancel() reaches this with the check thread's lock held.
+        const QString thread = QThread::currentThread() == checkThread
+            ? QStringLiteral("check")
+            : QStringLiteral("other");
+        journal.write(name + QLatin1Char('.') + QLatin1String(what) + QLatin1Char('@') + thread);
+    };
+    connect(account.data(), &TimeoutPlugin::checkStarted, this, [=] { note("started"); },
+            Qt::DirectConnection);
+    connect(account.data(), &TimeoutPlugin::checkFinished, this, [=] { note("finished"); },
+            Qt::DirectConnection);
+    connect(account.data(), &TimeoutPlugin::checkCancelled, this, [=] { note("cancelled"); },
+            Qt::DirectConnection);
+}
+
+void TestSchedulerPlugins::accountIsCheckedOnTheCheckThread()
+{
+    journal.clear();
+    const QSharedPointer<TimeoutPlugin> account = createAccount(QStringLiteral("a1"));
+    QVERIFY(account);
+    QSignalSpy connectionOK(hub, &EventProxy::connectionOK);
+
+    scheduler->schedule(account.toWeakRef());
+    QCOMPARE(account->thread(), checkThread);
+    QCOMPARE(account->getCheckTask()->thread(), checkThread);
+    scheduler->schedule(account.toWeakRef());
+    QCOMPARE(scheduler->getQueuedTasks().size(), 1);
+    QCOMPARE(scheduler->taskForPlugin(account.toWeakRef())->getTask().toStrongRef(),
+             account->getCheckTask());
+
+    clock.advance(TimeoutPlugin::defaultFirstCheckDelay);
+    QTest::qWait(400);
+    QCOMPARE(journal.joined(), QString());
+    clock.advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.joined(), QStringLiteral("a1.started@check,a1.finished@check"),
+                              10000);
+    // The hub relays the account's recovery into its own thread.
+    QTRY_COMPARE_WITH_TIMEOUT(connectionOK.count(), 1, 10000);
+    QCOMPARE(connectionOK.first().first().value<QSharedPointer<Plugin>>(),
+             account.staticCast<Plugin>());
+    // The wrapper waits again once the scheduler has handled the end of the run.
+    QTRY_VERIFY_WITH_TIMEOUT(scheduler->taskForPlugin(account.toWeakRef())->toString().contains(
+                                 QLatin1String("readyToInvoke=true")),
+                             10000);
+
+    // The next check follows one interval after this one ended.
+    clock.advance(TimeoutPlugin::defaultCheckInterval);
+    QTest::qWait(400);
+    QCOMPARE(journal.count("a1.started@check"), 1);
+    clock.advance(1);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count("a1.finished@check"), 2, 10000);
+}
+
+void TestSchedulerPlugins::urgentValidationPreemptsARunningCheck()
+{
+    journal.clear();
+    const QSharedPointer<TimeoutPlugin> validated = createAccount(QStringLiteral("v1"));
+    const QSharedPointer<TimeoutPlugin> busy = createAccount(QStringLiteral("b1"));
+    QVERIFY(validated && busy);
+    const QSharedPointer<HangingCheckTask> hanging(new HangingCheckTask(busy.toWeakRef()));
+
+    scheduler->enqueue(hanging.toWeakRef(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.joined(), QStringLiteral("b1.started@check"), 10000);
+    QMetaObject::invokeMethod(validated.data(), "validateConnection", Qt::DirectConnection);
+
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count("b1.started@check"), 2, 10000);
+    QCOMPARE(journal.joined(),
+             QStringLiteral("b1.started@check,b1.cancelled@check,b1.finished@check,"
+                            "v1.started@check,v1.finished@check,b1.started@check"));
+    QMetaObject::invokeMethod(hanging.data(), [&] { hanging->finishWithoutStatus(); },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(journal.count("b1.finished@check"), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+}
+
+void TestSchedulerPlugins::hangingCheckIsAbortedThenAbandoned()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    const QSharedPointer<TimeoutPlugin> stuck = createAccount(QStringLiteral("s1"));
+    const QSharedPointer<TimeoutPlugin> next = createAccount(QStringLiteral("n1"));
+    QVERIFY(stuck && next);
+    QSignalSpy connectionError(hub, &EventProxy::connectionError);
+    const QSharedPointer<HangingCheckTask> hanging(new HangingCheckTask(stuck.toWeakRef()));
+
+    scheduler->enqueue(hanging.toWeakRef(), false);
+    scheduler->enqueue(next->getCheckTask().toWeakRef(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.joined(), QStringLiteral("s1.started@check"), 10000);
+
+    clock.advance(120001);
+    clock.advance(5000);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count("n1.finished@check"), 1, 10000);
+    QCOMPARE(journal.joined(), QStringLiteral("s1.started@check,s1.finished@check,"
+                                              "n1.started@check,n1.finished@check"));
+    QTRY_COMPARE_WITH_TIMEOUT(connectionError.count(), 1, 10000);
+    QVERIFY(stuck->getError());
+    QCOMPARE(stuck->getError()->getMessage(), QStringLiteral("Błąd połączenia"));
+
+    // The abandoned run cannot report success afterwards.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("checkTask is not running !!!!$"));
+    QMetaObject::invokeMethod(hanging.data(), [&] { hanging->finishOK(); },
+                              Qt::BlockingQueuedConnection);
+    QCOMPARE(stuck->getError()->getMessage(), QStringLiteral("Błąd połączenia"));
+    QCOMPARE(journal.count("s1.finished@check"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+}
+
+HOLLET_TEST_MAIN(TestSchedulerPlugins)
+#include "tst_schedulerplugins.moc"
