@@ -24,10 +24,24 @@ QString sourceName(const char *file)
 
 QString prefix(const QString &source, int line)
 {
-    return QStringLiteral("%1 [ %2:%3 ]: ")
-        .arg(QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yy HH:mm:ss")),
-             source.leftJustified(40))
-        .arg(line, 4);
+    // Formatting the local time is the dear part of a line: do it once a second per thread.
+    thread_local qint64 cachedSecond = -1;
+    thread_local QString cachedTime;
+    const qint64 second = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (second != cachedSecond) {
+        cachedSecond = second;
+        cachedTime = QDateTime::fromSecsSinceEpoch(second).toString(
+            QStringLiteral("dd-MM-yy HH:mm:ss"));
+    }
+    QString text;
+    text.reserve(64);
+    text += cachedTime;
+    text += QLatin1String(" [ ");
+    text += source.leftJustified(40);
+    text += QLatin1Char(':');
+    text += QString::number(line).rightJustified(4);
+    text += QLatin1String(" ]: ");
+    return text;
 }
 
 QDebug line(QDebug stream, const QString &source, int line)
