@@ -14,6 +14,7 @@
 #include "Blog/bfeedevent.h"
 #include "Feed/ffeedevent.h"
 #include "Mailbox/mmessageevent.h"
+#include "Protocol/pstatetransferevent.h"
 #include "idatabase.h"
 
 class MailboxPlugin;
@@ -118,7 +119,8 @@ public:
     QList<QStringList> getVoiceConnection(QString login) override;
     bool deleteVoiceConnection(QString login) override;
 
-    // File transfers.
+    // File transfers. A transfer whose sender or sender's contact is unknown is skipped.
+    bool insertFileTransfer(ProtocolEvent::StateTransferEvent event);
     QList<QStringList> getFileTransfersForUser(QString userName) override;
     QStringList getFileTransfersUser() override;
     bool deleteFileTransfer(int transferId) override;

@@ -7,6 +7,52 @@
 
 #include <logline.h>
 
+#include "ContactList/imcontactitem.h"
+
+namespace {
+
+void logFileError(const QSqlQuery &query)
+{
+    LOG_DEBUG() << "Database::insertFileTransefer() Last error:" << query.lastError().databaseText();
+    LOG_DEBUG() << "Database::insertFileTransefer() Last error:" << query.lastError().driverText();
+}
+
+} // namespace
+
+bool Database::insertFileTransfer(ProtocolEvent::StateTransferEvent event)
+{
+    const QMutexLocker locker(&mutex);
+    const QSharedPointer<ImContactItem> sender = event.getSender();
+    const QSharedPointer<Contact> contact = sender ? sender->getContact() : QSharedPointer<Contact>();
+    const QString id = sender ? sender->getId() : QString();
+    if (!contact || !id.contains(QLatin1String("://"))) {
+        // Without the other party's name and address the record would belong to nobody.
+        LOG_WARNING() << "!!! file transfer without a known sender skipped:" << event.getFilename();
+        return false;
+    }
+
+    int userId = getUserId(contact->getName());
+    if (userId == -2) {
+        const QStringList pieces = id.split(QStringLiteral("://"), Qt::KeepEmptyParts,
+                                            Qt::CaseSensitive);
+        const QString prefix = pieces.value(0);
+        const QString login = pieces.value(1);
+        userId = insertUser(contact->getName());
+        LOG_DEBUG() << sender->getLogin() << login << prefix << userId;
+        insertMessanger(userId, login, prefix);
+    }
+
+    QSqlQuery query = newQuery();
+    query.prepare(QStringLiteral("INSERT INTO files (date, fileName, userId) VALUES(?,?,?)"));
+    query.addBindValue(dateTimeToInt(event.getTime()));
+    query.addBindValue(event.getFilename());
+    query.addBindValue(userId);
+    if (query.exec())
+        return true;
+    logFileError(query);
+    return false;
+}
+
 QList<QStringList> Database::getFileTransfersForUser(QString userName)
 {
     const QMutexLocker locker(&mutex);
@@ -15,10 +61,7 @@ QList<QStringList> Database::getFileTransfersForUser(QString userName)
     query.prepare(QStringLiteral("SELECT fileName, date, id FROM files where userId = ?"));
     query.addBindValue(userId);
     if (!query.exec()) {
-        LOG_DEBUG() << "Database::insertFileTransefer() Last error:"
-                    << query.lastError().databaseText();
-        LOG_DEBUG() << "Database::insertFileTransefer() Last error:"
-                    << query.lastError().driverText();
+        logFileError(query);
         return {};
     }
     return readRows(query);

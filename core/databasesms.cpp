@@ -3,6 +3,13 @@
 #include "database.h"
 
 #include <QMutexLocker>
+#include <QSqlError>
+
+#include <logline.h>
+
+#include "ContactList/contactscontroller.h"
+#include "ContactList/metacontact.h"
+#include "ContactList/phonecontactitem.h"
 
 bool Database::insertSms(QString number, QString content, int date)
 {
@@ -31,6 +38,30 @@ QList<QStringList> Database::getSms(QString numberOrName)
     }
     if (!execute(query))
         return {};
+    const QList<QStringList> messages = readRows(query);
+    if (!messages.isEmpty())
+        return messages;
+
+    // Not a number with messages: the name of a meta contact, whose numbers are looked up.
+    const QSharedPointer<MetaContact> contact =
+        ContactsController::getInstance()->findContactByName(numberOrName).dynamicCast<MetaContact>();
+    if (!contact)
+        return {};
+    const QList<QSharedPointer<PhoneContactItem>> phones = contact->getItems<PhoneContactItem>();
+    if (phones.isEmpty())
+        return {};
+    QString statement = QStringLiteral("SELECT id, number, content, date FROM sms WHERE");
+    for (int i = 0; i < phones.size(); ++i)
+        statement += QStringLiteral(" number = ? OR");
+    statement.chop(3);
+    query.prepare(statement);
+    for (const QSharedPointer<PhoneContactItem> &phone : phones)
+        query.addBindValue(phone->getNumber());
+    query.exec();
+    if (!query.lastError().databaseText().isEmpty()) {
+        LOG_DEBUG() << "Last error:" << query.lastError().databaseText();
+        return {};
+    }
     return readRows(query);
 }
 

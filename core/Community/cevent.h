@@ -22,6 +22,9 @@ public:
 
     virtual ~Event();
 
+    // Stores the event in its kind's table of the profile database.
+    virtual void addToDatabase() = 0;
+
     // The community account's id: portal name, "::" and login.
     virtual QString getSource() const;
     virtual void setSender(QString sender);

@@ -2,11 +2,18 @@
 
 #include <logline.h>
 
+#include "database.h"
+
 namespace CommunityEvent {
 
 JubileeEvent::JubileeEvent(QString source, NotificationType type)
     : Event(std::move(source), type)
 {
+}
+
+void JubileeEvent::addToDatabase()
+{
+    Database::getInstance()->addEvent(*this);
 }
 
 bool JubileeEvent::operator>=(const Event &other) const

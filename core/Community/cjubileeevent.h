@@ -16,6 +16,8 @@ public:
     JubileeEvent() = default;
     JubileeEvent(QString source, NotificationType type);
 
+    // Stores the event through the profile database, which must exist.
+    void addToDatabase() override;
     bool operator>=(const Event &other) const override;
 
     virtual void setDate(QDate date);

@@ -2,10 +2,17 @@
 
 #include <logline.h>
 
+#include "database.h"
+
 namespace CommunityEvent {
 
 MediaEvent::MediaEvent(QString source, NotificationType type) : Event(std::move(source), type)
 {
+}
+
+void MediaEvent::addToDatabase()
+{
+    Database::getInstance()->addEvent(*this);
 }
 
 bool MediaEvent::operator>=(const Event &other) const

@@ -18,6 +18,8 @@ public:
     MediaEvent() = default;
     MediaEvent(QString source, NotificationType type);
 
+    // Stores the event through the profile database, which must exist.
+    void addToDatabase() override;
     bool operator>=(const Event &other) const override;
 
     virtual void setName(QString name);

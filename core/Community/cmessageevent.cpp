@@ -2,11 +2,18 @@
 
 #include <logline.h>
 
+#include "database.h"
+
 namespace CommunityEvent {
 
 MessageEvent::MessageEvent(QString source, NotificationType type)
     : Event(std::move(source), type)
 {
+}
+
+void MessageEvent::addToDatabase()
+{
+    Database::getInstance()->addEvent(*this);
 }
 
 bool MessageEvent::operator>=(const Event &other) const

@@ -15,6 +15,8 @@ public:
     MessageEvent() = default;
     MessageEvent(QString source, NotificationType type);
 
+    // Stores the event through the profile database, which must exist.
+    void addToDatabase() override;
     // Also compares topic, receiver and attachment, and logs which step decided.
     bool operator>=(const Event &other) const override;
 

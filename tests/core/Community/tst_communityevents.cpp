@@ -21,6 +21,7 @@ class PlainEvent : public Event
 {
 public:
     PlainEvent(QString source, NotificationType type) : Event(std::move(source), type) {}
+    void addToDatabase() override {}
 };
 
 enum Kind { Plain, Jubilee, Media, Message };

@@ -1,0 +1,407 @@
+#include "archiver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLocale>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <baseutils.h>
+#include <logline.h>
+
+#include "ContactList/contact.h"
+#include "ContactList/imcontactitem.h"
+#include "Plugin/protocolplugin.h"
+#include "database.h"
+#include "eventproxy.h"
+#include "eventproxyfactory.h"
+#include "settings.h"
+
+namespace {
+
+// The form of a contact item's id under which threads and logins are filed: scheme and
+// address without a resource.
+QString networkLoginOf(const QString &id)
+{
+    static const QRegularExpression pattern(QStringLiteral("([^:]+://[^/]+)/?"));
+    const QRegularExpressionMatch match = pattern.match(id);
+    return match.hasMatch() ? match.captured(1) : id;
+}
+
+int secondsOf(const QDateTime &time)
+{
+    return int(Database::dateTimeToInt(time));
+}
+
+} // namespace
+
+Archiver::Archiver()
+{
+    onArchiveSettingsChanged();
+
+    EventProxy *hub = EventProxyFactory::getInstance();
+    connect(hub, &EventProxy::protocolMessage, this, &Archiver::archiveMessage);
+    connect(hub, &EventProxy::protocolMessage, this, &Archiver::archiveConference);
+    connect(hub, &EventProxy::sendSmsSignal, this, &Archiver::archiveSms);
+    connect(hub, &EventProxy::clearArchive, this, &Archiver::clearArchive);
+    connect(hub, &EventProxy::exportArchive, this,
+            static_cast<void (Archiver::*)()>(&Archiver::exportFullArchive));
+    connect(hub, &EventProxy::archiveSettingsChanged, this, &Archiver::onArchiveSettingsChanged);
+    connect(hub, &EventProxy::protocolTransferStateChanged, this, &Archiver::archiveFile);
+    connect(this, &Archiver::insertMessage, hub, &EventProxy::onInsertMessage);
+
+    if (Database::hasInstance())
+        Database::getInstance()->deleteTemporaryMessages();
+}
+
+Archiver::~Archiver()
+{
+    LOG_DEBUG() << "~Archiver()";
+    if (Database::hasInstance())
+        Database::getInstance()->deleteTemporaryMessages();
+    EventProxyFactory::getInstance()->disconnect(this);
+}
+
+void Archiver::onArchiveSettingsChanged()
+{
+    SettingsEntry archive = (*Settings::getInstance())[QStringLiteral("userconfig.archive")];
+    enabled = archive[QStringLiteral("on")]->toBool();
+    conversationEnabled = archive[QStringLiteral("conversation")]->toBool();
+    conferenceEnabled = archive[QStringLiteral("conference")]->toBool();
+    smsEnabled = archive[QStringLiteral("sms")]->toBool();
+    descriptionEnabled = archive[QStringLiteral("description")]->toBool();
+    fileEnabled = archive[QStringLiteral("file")]->toBool();
+}
+
+void Archiver::archiveMessage(ProtocolEvent::MessageEvent event)
+{
+    if (event.isSystem() || event.isConference())
+        return;
+
+    const QSharedPointer<ProtocolPlugin> source = event.getSource().toStrongRef();
+    const QList<QSharedPointer<ImContactItem>> items =
+        source ? source->findContactItemsByAlias(event.getAlias())
+               : QList<QSharedPointer<ImContactItem>>();
+    const QSharedPointer<ImContactItem> item = items.value(0);
+    const QSharedPointer<ProtocolPlugin> account = item ? item->getPlugin() : nullptr;
+    const QSharedPointer<ImContactItem> sender = event.getSender();
+    if (!account || !sender) {
+        LOG_WARNING() << "!!! message of an unknown account or contact not archived"
+                      << !source.isNull() << items.size() << !account.isNull() << !sender.isNull();
+        return;
+    }
+
+    Database *database = Database::getInstance();
+    const QString login = networkLoginOf(item->getId());
+    const QString protocol = account->getProtocol();
+    if (database->getMessangerId(login, protocol) == -2) {
+        const QSharedPointer<Contact> contact = item->getContact();
+        if (!contact) {
+            LOG_WARNING() << "!!! message of a contact item without a contact not archived";
+            return;
+        }
+        int userId = database->getUserId(contact->getName());
+        if (userId == -2)
+            userId = database->insertUser(contact->getName());
+        database->insertMessanger(userId, login, protocol);
+    }
+
+    lastMessageDate = database->getMessageLatestDate(login);
+    const int time = secondsOf(event.getTime());
+    const int threadId = createArchiveThread(login, time);
+    const bool temporary = !(conversationEnabled && enabled);
+    database->insertMessage(threadId, time, sender->getId(), event.getContent(), temporary);
+    emit insertMessage(threadId, event);
+}
+
+int Archiver::createArchiveThread(QString networkLogin, long time)
+{
+    const int timeout =
+        (*Settings::getInstance())[QStringLiteral("userconfig.threadTimeOut.value")]->toInt();
+    Database *database = Database::getInstance();
+    if (qint64(timeout) + lastMessageDate < qint64(time))
+        return database->insertThread(int(time), networkLogin, true);
+    return database->getThreadLast(networkLogin);
+}
+
+void Archiver::archiveSms(QString number, QString body)
+{
+    if (smsEnabled && enabled)
+        Database::getInstance()->insertSms(number, body,
+                                           int(QDateTime::currentSecsSinceEpoch()));
+}
+
+void Archiver::archiveDescription(QString desc)
+{
+    if (descriptionEnabled && enabled)
+        Database::getInstance()->insertDescription(desc);
+}
+
+void Archiver::archiveFile(ProtocolEvent::StateTransferEvent event)
+{
+    if (fileEnabled && enabled
+        && event.getState() == ProtocolEvent::StateTransferEvent::TransferStateArchived)
+        Database::getInstance()->insertFileTransfer(event);
+}
+
+void Archiver::clearArchive()
+{
+    Database *database = Database::getInstance();
+    database->deleteAllFromConference();
+    database->deleteAllFromUsers();
+    database->deleteAllFromConferenceUsers();
+    database->deleteAllFromMessages();
+    database->deleteAllFromMessangers();
+    database->deleteAllFromThread();
+    database->deleteAllFromSms();
+    database->deleteAllFromDescription();
+}
+
+// Export
+
+void Archiver::exportFullArchive()
+{
+    exportFullArchive(false);
+}
+
+void Archiver::exportFullArchive(bool quiet)
+{
+    const QString profile = Settings::getInstance()->getProfile();
+    QFile *file = openExportFile(quiet);
+    if (!file)
+        return;
+    if (!file->isOpen() || !file->isWritable()) {
+        LOG_WARNING() << "!!! cannot write the export file" << file->fileName();
+        delete file;
+        return;
+    }
+
+    Database *database = Database::getInstance();
+    QList<QStringList> threads;
+    const QList<QStringList> users = database->getUsers(false, true);
+    for (const QStringList &user : users) {
+        const QList<QStringList> messangers = database->getMessangers(user.value(0).toInt());
+        for (const QStringList &messanger : messangers) {
+            const QString login = messanger.value(1);
+            // An empty login would read every thread of the archive.
+            if (login.isEmpty())
+                continue;
+            const QList<QStringList> found = database->getThreads(login);
+            for (QStringList thread : found) {
+                thread << login;
+                threads << thread;
+            }
+        }
+    }
+
+    const QLocale locale = QLocale::system();
+    const QString dateFormat = QStringLiteral("ddd dd MMM yyyy HH:mm:ss");
+    const QString row = QStringLiteral("\t\t\t<tr class=\"%1\"><td>%2</td><td>%3</td><td>%4</td></tr>\n");
+    QString body;
+    for (const QStringList &thread : qAsConst(threads)) {
+        const QList<QStringList> messages = database->getMessagesFromThread(thread.value(0).toInt());
+        QString rows;
+        for (const QStringList &message : messages) {
+            if (message.value(3) == QLatin1String("true"))
+                continue;
+            const QDateTime date =
+                QDateTime::fromSecsSinceEpoch(message.value(0).toLongLong(), Qt::LocalTime);
+            QString name = database->getUserName(message.value(2));
+            if (name.isEmpty())
+                name = profile;
+            const QString rowClass = name == profile ? QStringLiteral("in") : QStringLiteral("out");
+            rows += row.arg(rowClass, locale.toString(date, dateFormat),
+                            BaseUtils::escapeHtmlString(name),
+                            sanitizeMessageMarkup(message.value(1)));
+        }
+        if (rows.isEmpty())
+            continue;
+        body += prepareExportHeader(tr("Rozmowa z %1").arg(database->getUserName(thread.value(2))));
+        body += rows;
+        body += QStringLiteral("\t\t</tbody></table>\n\n");
+    }
+
+    closeExportFile(file, QString(), body);
+    if (!quiet)
+        QMessageBox::information(nullptr, tr("Zakończono"), tr("Archiwum zostało zapisane."),
+                                 QMessageBox::Ok, QMessageBox::NoButton);
+}
+
+QFile *Archiver::openExportFile(bool quiet)
+{
+    QString name = QDir::homePath() + QStringLiteral("/untitled.html");
+    if (!quiet) {
+        name = QFileDialog::getSaveFileName(nullptr, tr("Zapisz archiwum"), name,
+                                            tr("HTML (*.html)"));
+        if (name.isEmpty())
+            return nullptr;
+    }
+    QFile *file = new QFile(name);
+    file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    return file;
+}
+
+QString Archiver::prepareExportHeader(const QString &title)
+{
+    return QStringLiteral("\t\t<h1>%1</h1>\n\n").arg(BaseUtils::escapeHtmlString(title))
+        + QStringLiteral("\t\t<table><thead><tr><th>%1</th><th>%2</th><th width=\"70%\">%3</th>"
+                         "</tr></thead>\n")
+              .arg(tr("Data"), tr("Od"), tr("Treść"))
+        + QStringLiteral("\t\t<tbody>\n");
+}
+
+void Archiver::closeExportFile(QFile *file, const QString &title, const QString &archive)
+{
+    QString pageTitle = title;
+    QString content = archive;
+    if (title.isNull())
+        pageTitle = tr("Eksport z archiwum");
+    else
+        content = prepareExportHeader(title) + archive;
+
+    QFile templateFile(BaseUtils::getDataDir() + QStringLiteral("/export.html"));
+    QString page;
+    if (templateFile.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = templateFile.readAll();
+        const int nul = bytes.indexOf('\0');
+        if (nul >= 0)
+            bytes.truncate(nul);
+        page = QString::fromUtf8(bytes);
+    } else {
+        LOG_WARNING() << "!!! export template missing:" << templateFile.fileName();
+    }
+    page.replace(QLatin1String("{TITLE}"), BaseUtils::escapeHtmlString(pageTitle));
+    page.replace(QLatin1String("{ARCHIVE}"), content);
+
+    file->write(page.toUtf8());
+    templateFile.close();
+    file->close();
+    delete file;
+}
+
+// Markup of message text
+
+namespace {
+
+struct AllowedTag
+{
+    const char *name;
+    // Attributes kept on the tag; "href" is kept only for the schemes of safeLink.
+    QStringList attributes;
+    bool empty;
+};
+
+const QList<AllowedTag> &allowedTags()
+{
+    static const QList<AllowedTag> tags = {
+        {"b", {}, false},       {"i", {}, false},      {"u", {}, false},
+        {"s", {}, false},       {"em", {}, false},     {"strong", {}, false},
+        {"sub", {}, false},     {"sup", {}, false},    {"small", {}, false},
+        {"big", {}, false},     {"p", {}, false},      {"span", {}, false},
+        {"br", {}, true},       {"font", {QStringLiteral("color"), QStringLiteral("face"),
+                                          QStringLiteral("size")}, false},
+        {"a", {QStringLiteral("href")}, false},
+    };
+    return tags;
+}
+
+const AllowedTag *findTag(const QString &name)
+{
+    for (const AllowedTag &tag : allowedTags()) {
+        if (name == QLatin1String(tag.name))
+            return &tag;
+    }
+    return nullptr;
+}
+
+// A link target, when it is an absolute http, https or mailto address; else empty.
+QString safeLink(const QString &value)
+{
+    QString target = BaseUtils::unescapeHtmlString(value);
+    // Browsers drop control characters and blanks inside a scheme; so does the check.
+    target.remove(QRegularExpression(QStringLiteral("[\\x00-\\x20\\x7f]")));
+    const QUrl url(target, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+            && scheme != QLatin1String("mailto")))
+        return QString();
+    return url.toString(QUrl::FullyEncoded);
+}
+
+QString sanitizedTag(const AllowedTag &tag, const QString &attributeText)
+{
+    static const QRegularExpression attributePattern(QStringLiteral(
+        "([^\\s\"'<>=/]+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'<>`]+)))?"));
+    QString result = QLatin1Char('<') + QLatin1String(tag.name);
+    QRegularExpressionMatchIterator it = attributePattern.globalMatch(attributeText);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const QString name = match.captured(1).toLower();
+        if (!tag.attributes.contains(name))
+            continue;
+        QString value = match.captured(2) + match.captured(3) + match.captured(4);
+        if (name == QLatin1String("href")) {
+            value = safeLink(value);
+            if (value.isEmpty())
+                continue;
+        } else {
+            value = BaseUtils::unescapeHtmlString(value);
+        }
+        result += QLatin1Char(' ') + name + QStringLiteral("=\"")
+            + BaseUtils::escapeHtmlString(value) + QLatin1Char('"');
+    }
+    return result + QLatin1Char('>');
+}
+
+} // namespace
+
+QString Archiver::sanitizeMessageMarkup(const QString &text)
+{
+    constexpr int maxTagLength = 2048;
+    static const QRegularExpression tagPattern(
+        QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)((?:\\s+[^\\s\"'<>=/]+(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|"
+                       "[^\\s\"'<>`]+))?)*)\\s*/?>"));
+    QString result;
+    QStringList open;
+    int position = 0;
+    while (position < text.size()) {
+        // A bounded window keeps long texts linear; a longer tag is shown as text.
+        const QRegularExpressionMatch match =
+            tagPattern.match(text.midRef(position, maxTagLength), 0,
+                             QRegularExpression::NormalMatch,
+                             QRegularExpression::AnchoredMatchOption);
+        const AllowedTag *tag =
+            match.hasMatch() ? findTag(match.captured(2).toLower()) : nullptr;
+        if (!tag) {
+            // Anything that is not an allowed tag is shown as text, up to the next "<".
+            int next = text.indexOf(QLatin1Char('<'), position + 1);
+            if (next < 0)
+                next = text.size();
+            result += BaseUtils::escapeHtmlString(text.mid(position, next - position));
+            position = next;
+            continue;
+        }
+        position += match.capturedEnd();
+        const QString name = QLatin1String(tag->name);
+        if (match.captured(1).isEmpty()) {
+            result += sanitizedTag(*tag, match.captured(3));
+            if (!tag->empty)
+                open << name;
+        } else if (!tag->empty && open.contains(name)) {
+            // Closes what was opened inside it too, so the page's own table stays intact.
+            while (!open.isEmpty()) {
+                const QString last = open.takeLast();
+                result += QStringLiteral("</") + last + QLatin1Char('>');
+                if (last == name)
+                    break;
+            }
+        }
+    }
+    while (!open.isEmpty())
+        result += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+    return result;
+}

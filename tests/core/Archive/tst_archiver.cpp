@@ -1,0 +1,500 @@
+// The conversation archiver: messages by thread time-out, the switches and temporary rows,
+// SMS, descriptions, file transfers, conferences, clearing, and the HTML export.
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <testmain.h>
+
+#include "archiver.h"
+#include "archivetestaccount.h"
+#include "database.h"
+#include "eventproxy.h"
+#include "eventproxyfactory.h"
+#include "scratchdatabase.h"
+#include "settings.h"
+#include "settingsdefaults.h"
+
+using ProtocolEvent::MessageEvent;
+using ProtocolEvent::StateTransferEvent;
+
+namespace {
+
+const int chat = MessageEvent::MessageTypeChat;
+const int conference = MessageEvent::MessageTypeConference;
+const int addUser = MessageEvent::MessageTypeAddUser;
+const int removeUser = MessageEvent::MessageTypeRemoveUser;
+const int begin = MessageEvent::MessageTypeBeginConversation;
+const uint base = 1300000000;
+
+QDateTime at(uint seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
+}
+
+// Hands the event to the hub from a thread of its own, as a plugin's thread would.
+void relayFromAnotherThread(const std::function<void()> &relay)
+{
+    QScopedPointer<QThread> thread(QThread::create(relay));
+    thread->start();
+    QVERIFY(thread->wait(30000));
+}
+
+} // namespace
+
+class TestArchiver : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    ScratchDatabase *scratch = nullptr;
+    Database *db = nullptr;
+    EventProxy *hub = nullptr;
+    QSharedPointer<ArchiveTestAccount> account;
+    Archiver *archiver = nullptr;
+
+    int count(const QString &table) const
+    {
+        return scratch->value(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+    }
+
+    void setSwitch(const QString &name, bool on)
+    {
+        (*Settings::getInstance())[QStringLiteral("userconfig.archive.") + name] =
+            on ? QStringLiteral("true") : QStringLiteral("false");
+        hub->onArchiveSettingsChanged();
+    }
+
+    MessageEvent message(const QString &alias, const QSharedPointer<ImContactItem> &sender,
+                         const QString &content, int type, uint time, bool incoming = true,
+                         const QSharedPointer<ProtocolPlugin> &source = {}) const
+    {
+        const QSharedPointer<ProtocolPlugin> from = source ? source : account;
+        return MessageEvent(from.toWeakRef(), at(time), sender, alias,
+                            QStringLiteral("gg://own@example.org/desk"), content, type, incoming);
+    }
+
+    void send(const MessageEvent &event)
+    {
+        relayFromAnotherThread([this, event] { hub->onProtocolMessage(event); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qputenv("HOME", home.path().toLocal8Bit());
+        hub = EventProxyFactory::getInstance();
+    }
+
+    void init()
+    {
+        scratch = new ScratchDatabase;
+        db = scratch->open();
+        QVERIFY(db);
+        defaultsArchiveOptions(*Settings::getInstance());
+        (*Settings::getInstance())[QStringLiteral("userconfig.threadTimeOut.value")] = 3600;
+        account = ArchiveTestAccount::make(QStringLiteral("gg-account"), QStringLiteral("gg"));
+        archiver = new Archiver;
+    }
+
+    void cleanup()
+    {
+        delete archiver;
+        archiver = nullptr;
+        account->forget();
+        account.clear();
+        delete scratch;
+        scratch = nullptr;
+        db = nullptr;
+    }
+
+    void messagesFiledByTimeOut_data()
+    {
+        QTest::addColumn<uint>("gap");
+        QTest::addColumn<int>("threads");
+
+        QTest::newRow("within the time-out") << 600u << 1;
+        QTest::newRow("exactly the time-out") << 3600u << 1;
+        QTest::newRow("one second past it") << 3601u << 2;
+    }
+
+    void messagesFiledByTimeOut()
+    {
+        QFETCH(uint, gap);
+        QFETCH(int, threads);
+
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"), QStringLiteral("home"));
+        QSignalSpy announced(hub, &EventProxy::insertMessage);
+
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("first"), chat, base));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 1, 30000);
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("second"), chat, base + gap));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 2, 30000);
+
+        // Threads and logins are filed without the resource; the message keeps the full id.
+        const QList<QVariantList> rows = scratch->rows(QStringLiteral(
+            "SELECT thread.id, thread.date, thread.network_login, messages.network_login, "
+            "messages.date FROM messages JOIN thread ON thread.id = messages.thread_id "
+            "ORDER BY messages.id"));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).at(2).toString(), QStringLiteral("gg://1001"));
+        QCOMPARE(rows.at(0).at(3).toString(), QStringLiteral("gg://1001/home"));
+        QCOMPARE(rows.at(1).at(4).toUInt(), base + gap);
+        QCOMPARE(count(QStringLiteral("thread")), threads);
+        if (threads == 2)
+            QCOMPARE(rows.at(1).at(1).toUInt(), base + gap);
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT login_network, type_network FROM messanger")),
+                 (QList<QVariantList>{{QStringLiteral("gg://1001"), QStringLiteral("gg")}}));
+        QCOMPARE(scratch->value(QStringLiteral("SELECT name FROM users")).toString(),
+                 QStringLiteral("Ala"));
+
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(announced.at(0).at(0).toInt(), rows.at(0).at(0).toInt());
+        QCOMPARE(announced.at(1).at(0).toInt(), rows.at(1).at(0).toInt());
+        QCOMPARE(announced.at(1).at(1).value<MessageEvent>().getContent(),
+                 QStringLiteral("second"));
+    }
+
+    void messageKinds_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("stored");
+
+        QTest::newRow("no flag") << 0 << true;
+        QTest::newRow("chat") << chat << true;
+        QTest::newRow("conference") << conference << false;
+        QTest::newRow("add user") << (chat | addUser) << false;
+        QTest::newRow("begin conversation") << begin << false;
+    }
+
+    void messageKinds()
+    {
+        QFETCH(int, type);
+        QFETCH(bool, stored);
+
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"));
+        QSignalSpy announced(hub, &EventProxy::insertMessage);
+        hub->onProtocolMessage(message(QStringLiteral("ala"), ala, QStringLiteral("x"), type, base));
+        QCOMPARE(count(QStringLiteral("messages")), stored ? 1 : 0);
+        QCOMPARE(announced.size(), stored ? 1 : 0);
+    }
+
+    void unknownContactIsNotArchived()
+    {
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"));
+        QSignalSpy announced(hub, &EventProxy::insertMessage);
+        hub->onProtocolMessage(message(QStringLiteral("nobody"), ala, QStringLiteral("x"), chat, base));
+        hub->onProtocolMessage(message(QStringLiteral("ala"), {}, QStringLiteral("x"), chat, base));
+        QCOMPARE(count(QStringLiteral("messages")), 0);
+        QCOMPARE(announced.size(), 0);
+    }
+
+    void switchedOffMessagesAreTemporary_data()
+    {
+        QTest::addColumn<QString>("switchName");
+
+        QTest::newRow("archive off") << QStringLiteral("on");
+        QTest::newRow("conversations off") << QStringLiteral("conversation");
+    }
+
+    void switchedOffMessagesAreTemporary()
+    {
+        QFETCH(QString, switchName);
+
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"));
+        hub->onProtocolMessage(message(QStringLiteral("ala"), ala, QStringLiteral("kept"), chat, base));
+        setSwitch(switchName, false);
+        QSignalSpy announced(hub, &EventProxy::insertMessage);
+        // Temporary messages count for the gap, so this one continues the same thread.
+        hub->onProtocolMessage(message(QStringLiteral("ala"), ala, QStringLiteral("t1"), chat, base + 4000));
+        hub->onProtocolMessage(message(QStringLiteral("ala"), ala, QStringLiteral("t2"), chat, base + 7000));
+        QCOMPARE(announced.size(), 2);
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT message, is_temporary FROM messages ORDER BY id")),
+                 (QList<QVariantList>{{QStringLiteral("kept"), QStringLiteral("false")},
+                                      {QStringLiteral("t1"), QStringLiteral("true")},
+                                      {QStringLiteral("t2"), QStringLiteral("true")}}));
+        QCOMPARE(count(QStringLiteral("thread")), 2);
+
+        // A new archiver purges the temporary rows and the thread left without a lasting one.
+        delete archiver;
+        archiver = new Archiver;
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT message FROM messages")),
+                 (QList<QVariantList>{{QStringLiteral("kept")}}));
+        QCOMPARE(count(QStringLiteral("thread")), 1);
+    }
+
+    void smsAndDescriptions_data()
+    {
+        QTest::addColumn<bool>("archiveOn");
+        QTest::addColumn<bool>("ownSwitch");
+        QTest::addColumn<bool>("stored");
+
+        QTest::newRow("both on") << true << true << true;
+        QTest::newRow("archive off") << false << true << false;
+        QTest::newRow("own switch off") << true << false << false;
+    }
+
+    void smsAndDescriptions()
+    {
+        QFETCH(bool, archiveOn);
+        QFETCH(bool, ownSwitch);
+        QFETCH(bool, stored);
+
+        setSwitch(QStringLiteral("on"), archiveOn);
+        setSwitch(QStringLiteral("sms"), ownSwitch);
+        setSwitch(QStringLiteral("description"), ownSwitch);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        relayFromAnotherThread(
+            [this] { hub->onSendSmsSignal(QStringLiteral("+48 600"), QStringLiteral("hello")); });
+        QMetaObject::invokeMethod(archiver, "archiveDescription",
+                                  Q_ARG(QString, QStringLiteral("away")));
+        if (stored) {
+            QTRY_COMPARE_WITH_TIMEOUT(db->getSms(QStringLiteral("+48 600")).size(), 1, 30000);
+            const QStringList sms = db->getSms(QStringLiteral("+48 600")).first();
+            QCOMPARE(sms.mid(1, 2), (QStringList{"+48 600", "hello"}));
+            QVERIFY(sms.at(3).toLongLong() >= before);
+            QCOMPARE(db->getDescriptions(false, 0), (QList<QStringList>{{"away"}}));
+        } else {
+            // The relayed signal was posted before the thread ended.
+            QCoreApplication::processEvents();
+            QCOMPARE(count(QStringLiteral("sms")), 0);
+            QCOMPARE(count(QStringLiteral("status")), 0);
+        }
+    }
+
+    void fileTransfers_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("fileSwitch");
+        QTest::addColumn<bool>("stored");
+
+        QTest::newRow("archived") << 3 << true << true;
+        QTest::newRow("other state") << 2 << true << false;
+        QTest::newRow("files off") << 3 << false << false;
+    }
+
+    void fileTransfers()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, fileSwitch);
+        QFETCH(bool, stored);
+
+        setSwitch(QStringLiteral("file"), fileSwitch);
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"), QStringLiteral("r"));
+        const StateTransferEvent event(account.toWeakRef(), at(base), ala, QStringLiteral("t1"),
+                                       QStringLiteral("own"), QStringLiteral("photo.png"),
+                                       QStringLiteral("/tmp/photo.png"), 10, true,
+                                       StateTransferEvent::TransferEventState(state));
+        relayFromAnotherThread([this, event] { hub->onProtocolTransferStateChanged(event); });
+        if (stored) {
+            QTRY_COMPARE_WITH_TIMEOUT(db->getFileTransfersForUser(QStringLiteral("Ala")).size(), 1,
+                                      30000);
+            QCOMPARE(db->getFileTransfersForUser(QStringLiteral("Ala")).first().mid(0, 2),
+                     (QStringList{"photo.png", QString::number(base)}));
+        } else {
+            QCoreApplication::processEvents();
+            QCOMPARE(count(QStringLiteral("files")), 0);
+        }
+    }
+
+    void conferences()
+    {
+        const auto ola = account->addContact(QStringLiteral("-"), QStringLiteral("Ola"),
+                                             QStringLiteral("ola@example.org"), QStringLiteral("pc"));
+        const auto ewa = account->addContact(QStringLiteral("-"), QStringLiteral("Ewa"),
+                                             QStringLiteral("ewa@example.org"));
+        const auto own = account->addContact(QStringLiteral("-"), QStringLiteral("Me"),
+                                             QStringLiteral("own@example.org"));
+        const QString room = QStringLiteral("room-a");
+
+        send(message(room, ola, QString(), conference | begin, base));
+        send(message(room, ewa, QString(), conference | addUser, base + 1));
+        send(message(room, ewa, QString(), conference | addUser, base + 2));
+        send(message(room, own, QString(), conference | addUser, base + 3));
+        send(message(room, ola, QStringLiteral("hi all"), conference, base + 4));
+        send(message(room, own, QStringLiteral("hello"), conference, base + 5, false));
+        send(message(room, ola, QString(), conference, base + 6));
+        send(message(room, ola, QStringLiteral("ignored"), conference | removeUser, base + 7));
+        send(message(room, ola, QStringLiteral("ignored"), conference | chat, base + 8));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("confMessages")), 2, 30000);
+
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT confName, proto, is_read FROM conferences")),
+                 (QList<QVariantList>{{room, QStringLiteral("gg"), QStringLiteral("false")}}));
+        const int conferenceId = scratch->value(QStringLiteral("SELECT id FROM conferences")).toInt();
+        const int olaId = db->getUserId(QStringLiteral("Ola"));
+        const int ewaId = db->getUserId(QStringLiteral("Ewa"));
+        const int meId = db->getUserId(QStringLiteral("dbtest"));
+        QVERIFY(olaId > 0 && ewaId > 0 && meId > 0);
+        QCOMPARE(db->getUserId(QStringLiteral("Me")), -2);
+        QCOMPARE(db->getConferenceUsers(conferenceId),
+                 (QStringList{QString::number(olaId), QString::number(ewaId), QString::number(meId)}));
+        // The resource is dropped from a login with "@"; the user's own login is the account id.
+        QCOMPARE(db->getMessangerId(QStringLiteral("gg://ola@example.org"), QStringLiteral("gg")), olaId);
+        QCOMPARE(db->getMessangerId(QStringLiteral("gg://own@example.org/desk"), QStringLiteral("gg")),
+                 meId);
+        QCOMPARE(scratch->rows(QStringLiteral(
+                     "SELECT confId, userId, message, time, is_temporary FROM confMessages")),
+                 (QList<QVariantList>{
+                     {conferenceId, olaId, QStringLiteral("hi all"), base + 4, QStringLiteral("false")},
+                     {conferenceId, -1, QStringLiteral("hello"), base + 5, QStringLiteral("false")}}));
+
+        // A second beginning makes a second conference, whose participants are recorded anew.
+        setSwitch(QStringLiteral("conference"), false);
+        send(message(room, ewa, QString(), conference | begin, base + 10));
+        send(message(room, ewa, QStringLiteral("later"), conference, base + 11));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("confMessages")), 3, 30000);
+        QCOMPARE(count(QStringLiteral("conferences")), 2);
+        const int second = scratch->value(QStringLiteral("SELECT max(id) FROM conferences")).toInt();
+        QCOMPARE(db->getConferenceUsers(second), QStringList{QString::number(ewaId)});
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT confId, is_temporary FROM confMessages "
+                                              "WHERE message = 'later'")),
+                 (QList<QVariantList>{{second, QStringLiteral("true")}}));
+    }
+
+    void conferencesOfIgnoredProtocols_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::newRow("irc") << QStringLiteral("IRC");
+        QTest::newRow("voradavazi") << QStringLiteral("Voradavazi");
+    }
+
+    void conferencesOfIgnoredProtocols()
+    {
+        QFETCH(QString, protocol);
+        const auto other = ArchiveTestAccount::make(QStringLiteral("other"), protocol);
+        const auto ola = other->addContact(QStringLiteral("-"), QStringLiteral("Ola"),
+                                           QStringLiteral("ola@example.org"));
+        hub->onProtocolMessage(message(QStringLiteral("room-b"), ola, QString(),
+                                       conference | begin, base, true, other));
+        hub->onProtocolMessage(message(QStringLiteral("room-b"), ola, QStringLiteral("x"),
+                                       conference, base, true, other));
+        QCOMPARE(count(QStringLiteral("conferences")), 0);
+        QCOMPARE(count(QStringLiteral("confMessages")), 0);
+        other->forget();
+    }
+
+    void clearing()
+    {
+        setSwitch(QStringLiteral("on"), false);
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"));
+        hub->onProtocolMessage(message(QStringLiteral("ala"), ala, QStringLiteral("x"), chat, base));
+        hub->onProtocolMessage(message(QStringLiteral("room-c"), ala, QString(), conference | begin, base));
+        hub->onProtocolMessage(message(QStringLiteral("room-c"), ala, QStringLiteral("y"), conference, base));
+        db->insertSms(QStringLiteral("1"), QStringLiteral("s"), base);
+        db->insertDescription(QStringLiteral("d"));
+        db->insertFileTransfer(StateTransferEvent(account.toWeakRef(), at(base), ala, {}, {},
+                                                  QStringLiteral("f"), {}, 1, true,
+                                                  StateTransferEvent::TransferStateArchived));
+        QCOMPARE(count(QStringLiteral("files")), 1);
+        QCOMPARE(count(QStringLiteral("confMessages")), 1);
+
+        relayFromAnotherThread([this] { hub->onClearArchive(); });
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("users")), 0, 30000);
+        for (const char *table : {"conferences", "confUsers", "confMessages", "messages",
+                                  "messanger", "thread", "sms", "status"})
+            QCOMPARE(count(QLatin1String(table)), 0);
+        QCOMPARE(count(QStringLiteral("files")), 1);
+    }
+
+    void exportMatchesTheExpectedPage()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
+                            scratch->scratch.dataDir() + QStringLiteral("/export.html")));
+        const int ala = db->insertUser(QStringLiteral("Ala <i>&amp; \"Kot\""));
+        QVERIFY(db->insertMessanger(ala, QStringLiteral("gg://1001"), QStringLiteral("gg")));
+        const int bob = db->insertUser(QStringLiteral("dbtest"));
+        QVERIFY(db->insertMessanger(bob, QStringLiteral("gg://2002"), QStringLiteral("gg")));
+
+        const int first = db->insertThread(base, QStringLiteral("gg://1001"), true);
+        db->insertMessage(first, base, QStringLiteral("gg://1001/home"),
+                          QStringLiteral("<b>bold</b> and <a href=\"https://example.org/?a=1&b=2\">a link</a>"),
+                          false);
+        db->insertMessage(first, base + 60, QStringLiteral("gg://9999"),
+                          QStringLiteral("<script>alert(1)</script>"), false);
+        db->insertMessage(first, base + 61, QStringLiteral("gg://1001"),
+                          QStringLiteral("<img src=x onerror=alert(1)><i onclick=\"alert(2)\">x</i>"),
+                          false);
+        db->insertMessage(first, base + 62, QStringLiteral("gg://1001"),
+                          QStringLiteral("<a href=\"javascript:alert(3)\">y</a></td></tr><b>open"),
+                          false);
+        db->insertMessage(first, base + 63, QStringLiteral("gg://1001"), QStringLiteral("temporary"),
+                          true);
+        const int onlyTemporary = db->insertThread(base + 5000, QStringLiteral("gg://1001"), true);
+        db->insertMessage(onlyTemporary, base + 5000, QStringLiteral("gg://1001"), QStringLiteral("gone"),
+                          true);
+        const int second = db->insertThread(base + 100, QStringLiteral("gg://2002"), true);
+        db->insertMessage(second, base + 100, QStringLiteral("gg://2002"), QStringLiteral("a %4 b"), false);
+        // A thread whose login belongs to no user is not exported.
+        const int orphan = db->insertThread(base, QStringLiteral("gg://3003"), true);
+        db->insertMessage(orphan, base, QStringLiteral("gg://3003"), QStringLiteral("orphan"), false);
+
+        const QString target = home.path() + QStringLiteral("/untitled.html");
+        {
+            QFile older(target);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            older.write(QByteArray(20000, 'x'));
+        }
+        archiver->exportFullArchive(true);
+
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QFile expected(QStringLiteral(FIXTURES_DIR "/archive/expected-export.html"));
+        QVERIFY(expected.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(expected.readAll()));
+    }
+
+    void exportWithoutTemplateWritesAnEmptyFile()
+    {
+        archiver->exportFullArchive(true);
+        QFile written(home.path() + QStringLiteral("/untitled.html"));
+        QVERIFY(written.exists());
+        QCOMPARE(written.size(), 0);
+    }
+
+    void messageMarkup_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("markup");
+
+        QTest::newRow("plain") << "a & b" << "a &amp; b";
+        QTest::newRow("formatting kept") << "<b>x</b> <I>y</I><br/>" << "<b>x</b> <i>y</i><br>";
+        QTest::newRow("script shown as text")
+            << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
+        QTest::newRow("handler attribute dropped") << "<b onmouseover=\"x()\">b</b>" << "<b>b</b>";
+        QTest::newRow("unknown tag shown")
+            << "<img src=x onerror=alert(1)>" << "&lt;img src=x onerror=alert(1)&gt;";
+        QTest::newRow("http link") << "<a href='http://e.org/'>l</a>" << "<a href=\"http://e.org/\">l</a>";
+        QTest::newRow("mailto link") << "<a href=mailto:a@b.c>m</a>" << "<a href=\"mailto:a@b.c\">m</a>";
+        QTest::newRow("script link") << "<a href=\"javascript:x()\">l</a>" << "<a>l</a>";
+        QTest::newRow("hidden script link")
+            << "<a href=\"java&#x09;script&#58;x()\">l</a>" << "<a>l</a>";
+        QTest::newRow("data link") << "<a href=\"data:text/html,x\">l</a>" << "<a>l</a>";
+        QTest::newRow("attribute value escaped")
+            << "<font color='red\" onclick=\"x'>c</font>"
+            << "<font color=\"red&quot; onclick=&quot;x\">c</font>";
+        QTest::newRow("unclosed tags closed") << "<b><i>x" << "<b><i>x</i></b>";
+        QTest::newRow("stray closing tags") << "x</b></td>" << "x&lt;/td&gt;";
+        QTest::newRow("style dropped") << "<span style=\"background:url(x)\">s</span>"
+                                       << "<span>s</span>";
+        QTest::newRow("broken tag") << "a <b x" << "a &lt;b x";
+    }
+
+    void messageMarkup()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, markup);
+        QCOMPARE(Archiver::sanitizeMessageMarkup(text), markup);
+    }
+};
+
+HOLLET_TEST_MAIN(TestArchiver)
+#include "tst_archiver.moc"
