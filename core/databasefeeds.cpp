@@ -211,8 +211,6 @@ bool insertEntry(QSqlQuery query, const T &event)
     const QDateTime time = event.getTime();
     LOG_DEBUG() << EntryTable<T>::logText << time << " is valid: "
                 << (time.isValid() ? "true" : "false") << " int: " << Database::dateTimeToInt(time);
-    if (!Database::getInstance() || !Database::getInstance()->isOpen())
-        return false;
     const auto account = event.getSource().toStrongRef();
     if (!account)
         return false;
@@ -260,13 +258,13 @@ QList<T> lastEntries(QSqlQuery select, QSqlQuery prune, const QString &url, int 
 bool Database::insertFeed(FeedEvent::FeedEvent &event)
 {
     const QMutexLocker locker(&mutex);
-    return insertEntry(newQuery(), event);
+    return isOpen() && insertEntry(newQuery(), event);
 }
 
 bool Database::insertBlogElement(BlogEvent::FeedEvent &event)
 {
     const QMutexLocker locker(&mutex);
-    return insertEntry(newQuery(), event);
+    return isOpen() && insertEntry(newQuery(), event);
 }
 
 QList<FeedEvent::FeedEvent> Database::getLastFeeds(QString url, int count)
