@@ -5,6 +5,7 @@
 // collects the community events that a running check finds.
 
 #include <QHash>
+#include <QMap>
 #include <QRecursiveMutex>
 
 #include "ieventproxy.h"
@@ -31,6 +32,7 @@
 #include "Protocol/pstatetransferevent.h"
 #include "Protocol/ptransferevent.h"
 
+class Database;
 class Plugin;
 class PluginError;
 
@@ -73,6 +75,12 @@ signals:
     void closeMainWindow(int code) override;
 
 private:
+    // The reported events, by type, that the stored ones do not make redundant, in the
+    // order they are announced. Without a database every event is new.
+    static QSharedPtrList<CommunityEvent::Event>
+    newEvents(const QMap<int, QList<QSharedPointer<CommunityEvent::Event>>> &reported,
+              const QString &id, bool onlyLast, Database *database);
+
     // Community events reported by each account's running check, keyed by account id.
     QHash<QString, QList<QSharedPointer<CommunityEvent::Event>>> retrievedEvents;
     QRecursiveMutex mutex;

@@ -54,6 +54,11 @@ AccountsLoader *AccountsLoader::getInstance()
     return instance.data();
 }
 
+bool AccountsLoader::hasInstance()
+{
+    return !instance.isNull();
+}
+
 void AccountsLoader::deleteInstance()
 {
     delete instance.data();

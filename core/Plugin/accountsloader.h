@@ -14,6 +14,8 @@ class AccountsLoader : public IAccountsLoader
     Q_OBJECT
 public:
     static AccountsLoader *getInstance();
+    // Whether the registry exists; never makes one.
+    static bool hasInstance();
     static void deleteInstance();
 
     ~AccountsLoader() override;

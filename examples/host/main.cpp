@@ -1,24 +1,55 @@
-// The smallest main program: opens the "demo" profile the way the application does, then
-// shuts down in the reverse order. Each step logs one line.
+// The smallest main program: opens the "demo" profile and starts the services in the order
+// the application does (settings, hub, database, plugin loader with scheduler and contact
+// controller, accounts, contacts), lets the scheduler check the accounts for a while,
+// prints what the hub relays and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QPointer>
 #include <QSharedPointer>
+#include <QTextStream>
+#include <QTimer>
 #include <QtCrypto>
 
 #include <baseutils.h>
 #include <exception.h>
 #include <logline.h>
 
+#include "Community/cevent.h"
+#include "ContactList/contactscontroller.h"
+#include "ContactList/contactsloader.h"
+#include "Plugin/accountsloader.h"
+#include "Plugin/communityplugin.h"
+#include "Plugin/pluginerror.h"
+#include "Plugin/pluginloader.h"
 #include "aessettingsdriver.h"
+#include "database.h"
+#include "eventproxy.h"
+#include "eventproxyfactory.h"
 #include "oldaessettingsdriver.h"
+#include "productinfo.h"
 #include "settings.h"
 #include "settingshelper.h"
+#include "workerthread.h"
 
 namespace {
 
 const QString profile = QStringLiteral("demo");
+const QStringList modules = {QStringLiteral("protocol"), QStringLiteral("community"),
+                             QStringLiteral("mailbox"), QStringLiteral("feed"),
+                             QStringLiteral("blog")};
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+void print(const QString &line)
+{
+    out() << line << Qt::endl;
+}
 
 QSharedPointer<SettingsDriver> openDriver(const QString &password)
 {
@@ -30,6 +61,56 @@ QSharedPointer<SettingsDriver> openDriver(const QString &password)
         return QSharedPointer<SettingsDriver>(new OldAesSettingsDriver(password));
     LOG_WARNING() << "!!! The profile's password check failed with code" << result;
     return QSharedPointer<SettingsDriver>();
+}
+
+// A new demo profile gets one account of each fixture plugin, checked soon after start.
+void addDemoAccounts(Settings &settings)
+{
+    if (settings.contains(QStringLiteral("plugins")))
+        return;
+    const auto account = [&settings](const QString &plugin, const QString &login) {
+        SettingsEntry entry = settings[QStringLiteral("plugins.%1.demo").arg(plugin)];
+        entry[QStringLiteral("login")] = login;
+        entry[QStringLiteral("displayName")] = QString(QStringLiteral("Demo ") + plugin);
+        entry[QStringLiteral("firstCheckDelay")] = 300;
+        return entry;
+    };
+    SettingsEntry protocol = account(ProductInfo::protocolPluginName(), QStringLiteral("demo"));
+    protocol[QStringLiteral("protocol")] = ProductInfo::imProtocol();
+    SettingsEntry community = account(QStringLiteral("fixturecommunity"), QStringLiteral("demo"));
+    community[QStringLiteral("events")] = 3;
+    account(QStringLiteral("fixturemailbox"), QStringLiteral("demo@example.org"));
+    account(QStringLiteral("fixturefeed"), QStringLiteral("demo"))[QStringLiteral("url")] =
+        QStringLiteral("http://127.0.0.1/feed");
+    account(QStringLiteral("fixtureblog"), QStringLiteral("demo"))[QStringLiteral("url")] =
+        QStringLiteral("http://127.0.0.1/blog");
+    settings.saveXml();
+}
+
+void printRelays(EventProxy *hub, QObject *context)
+{
+    QObject::connect(hub, &EventProxy::communityEventRetrieved, context,
+                     [](QSharedPointer<CommunityEvent::Event> event,
+                        QSharedPointer<CommunityPlugin> plugin) {
+                         print(QStringLiteral("relayed communityEventRetrieved %1 %2")
+                                   .arg(plugin ? plugin->getId() : QString(),
+                                        event->getSender()));
+                     });
+    QObject::connect(hub, &EventProxy::communityEventsRetrieved, context,
+                     [](QSharedPtrList<CommunityEvent::Event> events,
+                        QSharedPointer<CommunityPlugin> plugin) {
+                         print(QStringLiteral("relayed communityEventsRetrieved %1 %2")
+                                   .arg(plugin ? plugin->getId() : QString())
+                                   .arg(events.size()));
+                     });
+    QObject::connect(hub, &EventProxy::connectionOK, context, [](QSharedPointer<Plugin> plugin) {
+        print(QStringLiteral("relayed connectionOK %1").arg(plugin ? plugin->getId() : QString()));
+    });
+    QObject::connect(hub, &EventProxy::connectionError, context,
+                     [](QSharedPointer<Plugin> plugin, QSharedPointer<PluginError>) {
+                         print(QStringLiteral("relayed connectionError %1")
+                                   .arg(plugin ? plugin->getId() : QString()));
+                     });
 }
 
 } // namespace
@@ -49,8 +130,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption passwordOption(QStringLiteral("password"),
                                             QStringLiteral("The demo profile's password."),
                                             QStringLiteral("password"), QStringLiteral("demo123"));
+    const QCommandLineOption runOption(QStringLiteral("run"),
+                                       QStringLiteral("Milliseconds the scheduler runs."),
+                                       QStringLiteral("ms"), QStringLiteral("3000"));
     parser.addOption(profilesOption);
     parser.addOption(passwordOption);
+    parser.addOption(runOption);
     parser.process(app);
 
     BaseUtils::setProfilesDir(parser.value(profilesOption));
@@ -70,9 +155,57 @@ int main(int argc, char *argv[])
     LOG_DEBUG() << "Settings opened: profile" << settings->getProfile() << "format"
                 << settings->attribute(QStringLiteral("version")) << "offline"
                 << settings->isOffline();
+    addDemoAccounts(*settings);
 
-    LOG_DEBUG() << "Shutting down: settings";
+    EventProxy *hub = EventProxyFactory::getInstance();
+    printRelays(hub, &app);
+    print(QStringLiteral("started hub"));
+
+    try {
+        Database::createInstance(false);
+    } catch (Exception *e) {
+        LOG_WARNING() << "!!! Cannot open the database:" << e->getMessage();
+        delete e;
+        delete settings;
+        return 1;
+    }
+    print(QStringLiteral("started database"));
+
+    // Nobody sits in front of the host: a failed account is logged, not shown in a box.
+    PluginLoader::setWarningPresenter(
+        [](const QString &text) { print(QStringLiteral("warning %1").arg(text)); });
+    PluginLoader *loader = PluginLoader::getInstance();
+    print(QStringLiteral("started plugin loader with %1 plugins")
+              .arg(loader->getPluginsInfo().size()));
+    for (const QString &module : modules)
+        loader->enableModule(module);
+    QList<QPointer<Plugin>> accounts;
+    for (const QSharedPointer<Plugin> &account : AccountsLoader::getInstance()->getAllAccounts())
+        accounts.append(account.data());
+    print(QStringLiteral("loaded %1 accounts").arg(accounts.size()));
+
+    ContactsLoader::getInstance()->load();
+    print(QStringLiteral("loaded contacts"));
+
+    const int runTime = parser.value(runOption).toInt();
+    QTimer::singleShot(runTime, &app, &QCoreApplication::quit);
+    app.exec();
+
+    print(QStringLiteral("shutting down"));
+    WorkerThread::deleteInstance();
+    PluginLoader::deleteInstance();
+    ContactsLoader::deleteInstance();
+    ContactsController::deleteInstance();
+    Database::deleteInstance();
+    // Signals queued by the last checks still hold accounts; then their deferred deletions
+    // run (left for the application's own teardown they would dead-lock it).
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int alive = 0;
+    for (const QPointer<Plugin> &account : accounts)
+        alive += account ? 1 : 0;
+    print(QStringLiteral("accounts alive after shut-down: %1").arg(alive));
     delete settings;
-    LOG_DEBUG() << "Done";
+    print(QStringLiteral("done"));
     return 0;
 }

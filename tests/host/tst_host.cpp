@@ -1,0 +1,130 @@
+// Runs the example host the way a user does: it opens a fresh profile, starts every service
+// in order, lets the fixture accounts be checked, prints what the hub relays and shuts down;
+// the profile's files are intact afterwards and a second run finds nothing new.
+
+#include <QDomDocument>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include "testmain.h"
+
+class TestHost : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir profiles;
+
+    struct Run
+    {
+        int exitCode = -1;
+        QStringList lines;
+        QString errors;
+    };
+
+    Run runHost()
+    {
+        QProcess host;
+        host.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hollet-host"));
+        host.setArguments({QStringLiteral("--profiles"), profiles.path(), QStringLiteral("--run"),
+                           QStringLiteral("2000")});
+        host.start();
+        Run run;
+        if (!host.waitForFinished(120000)) {
+            host.kill();
+            host.waitForFinished();
+            return run;
+        }
+        run.exitCode = host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1;
+        run.lines = QString::fromUtf8(host.readAllStandardOutput()).split(QLatin1Char('\n'));
+        run.errors = QString::fromUtf8(host.readAllStandardError());
+        return run;
+    }
+
+    QString profileFile(const QString &name) const
+    {
+        return profiles.path() + QStringLiteral("/demo/") + name;
+    }
+
+    static bool isXml(const QString &path)
+    {
+        QFile file(path);
+        QDomDocument document;
+        return file.open(QIODevice::ReadOnly) && document.setContent(&file)
+            && !document.documentElement().isNull();
+    }
+
+    int storedMessages() const
+    {
+        int count = -1;
+        {
+            QSqlDatabase database =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+            database.setDatabaseName(profileFile(QStringLiteral("velmora.db")));
+            if (database.open()) {
+                QSqlQuery query(QStringLiteral("SELECT COUNT(*) FROM CommunityMessages"), database);
+                if (query.next())
+                    count = query.value(0).toInt();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return count;
+    }
+
+    void verifyCleanRun(const Run &run)
+    {
+        QCOMPARE(run.exitCode, 0);
+        const QStringList expectedOrder = {
+            QStringLiteral("started hub"), QStringLiteral("started database"),
+            QStringLiteral("started plugin loader with 7 plugins"),
+            QStringLiteral("loaded 5 accounts"), QStringLiteral("loaded contacts"),
+            QStringLiteral("shutting down"), QStringLiteral("accounts alive after shut-down: 0"),
+            QStringLiteral("done")};
+        int position = -1;
+        for (const QString &line : expectedOrder) {
+            const int found = run.lines.indexOf(line);
+            QVERIFY2(found > position, qPrintable(line));
+            position = found;
+        }
+        // No object was left to a thread that had gone, or touched from the wrong one.
+        QVERIFY2(!run.errors.contains(QStringLiteral("QObject")), qPrintable(run.errors.right(2000)));
+        QVERIFY(!run.errors.contains(QStringLiteral("QThread:")));
+        QVERIFY(!run.errors.contains(QStringLiteral("QBasicTimer")));
+        QVERIFY(isXml(profileFile(QStringLiteral("contacts.xml"))));
+        QVERIFY(isXml(profileFile(QStringLiteral("settings.xml"))));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(profiles.isValid());
+    }
+
+    void firstRunStoresAndAnnouncesTheEvents()
+    {
+        const Run run = runHost();
+        verifyCleanRun(run);
+        QCOMPARE(run.lines.filter(QStringLiteral("relayed communityEventRetrieved portal::demo")),
+                 QStringList({QStringLiteral("relayed communityEventRetrieved portal::demo sender1"),
+                              QStringLiteral("relayed communityEventRetrieved portal::demo sender2"),
+                              QStringLiteral("relayed communityEventRetrieved portal::demo sender3")}));
+        QCOMPARE(run.lines.filter(QStringLiteral("relayed communityEventsRetrieved")),
+                 QStringList({QStringLiteral("relayed communityEventsRetrieved portal::demo 3")}));
+        QVERIFY(run.lines.contains(QStringLiteral("relayed connectionOK demo@example.org")));
+        QCOMPARE(storedMessages(), 3);
+    }
+
+    void secondRunFindsNothingNew()
+    {
+        const Run run = runHost();
+        verifyCleanRun(run);
+        QVERIFY(run.lines.contains(QStringLiteral("relayed connectionOK portal::demo")));
+        QCOMPARE(run.lines.filter(QStringLiteral("relayed community")), QStringList());
+        QCOMPARE(storedMessages(), 3);
+    }
+};
+
+HOLLET_TEST_MAIN(TestHost)
+#include "tst_host.moc"
