@@ -56,7 +56,7 @@ PluginInfo *Plugin::getInfo() const
 
 QString Plugin::getName() const
 {
-    return info->getName();
+    return info ? info->getName() : QString();
 }
 
 QString Plugin::getSettingsRoot() const

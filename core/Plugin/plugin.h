@@ -52,7 +52,7 @@ public:
 
     void setInfo(PluginInfo *info);
     PluginInfo *getInfo() const;
-    // The plugin's name as its information object gives it; needs setInfo().
+    // The plugin's name as its information object gives it; null once that is gone.
     QString getName() const;
     QString getSettingsRoot() const;
     QPointer<IPluginHelper> getHelper() const;
@@ -90,7 +90,8 @@ private:
     mutable QMutex errorMutex;
     QWeakPointer<Plugin> self;
     bool ownerMade = false;
-    PluginInfo *info = nullptr;
+    // Guarded: a retired plugin's information object goes while accounts may still be held.
+    QPointer<PluginInfo> info;
     QPointer<IPluginHelper> helper;
     QString settingsRoot;
     std::atomic<bool> enabled{true};

@@ -11,6 +11,7 @@
 #include "periodicchecktask.h"
 #include "Plugin/communityplugin.h"
 #include "Plugin/mailboxplugin.h"
+#include "Plugin/mailboxplugininfo.h"
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginhelper.h"
 #include "Plugin/protocolplugin.h"
@@ -441,6 +442,18 @@ private slots:
         community->setInfo(library->info(FixtureLibrary::mailboxPlugin()));
         QCOMPARE(community->getPortalName(), QString());
         QCOMPARE(community->getId(), QStringLiteral("::login"));
+    }
+
+    void aGoneInformationObjectLeavesNoDanglingName()
+    {
+        const QSharedPointer<Plugin> plugin =
+            account(FixtureLibrary::mailboxPlugin(), QStringLiteral("retired"));
+        QVERIFY(!plugin->getName().isEmpty());
+        auto *info = new MailboxPluginInfo(QPointer<IPluginHelper>(), QStringLiteral("retired"));
+        plugin->setInfo(info);
+        delete info;
+        QVERIFY(!plugin->getInfo());
+        QCOMPARE(plugin->getName(), QString());
     }
 
     void moodTaskRunsOnceSoon()
