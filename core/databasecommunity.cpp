@@ -340,34 +340,38 @@ QSharedPtrList<CommunityEvent::Event> Database::getLastEvents(int count)
     return events;
 }
 
+namespace {
+
+// The newest events of one kind, portal after portal.
+template <class T>
+QSharedPtrList<T> fromEveryPortal(Database &database, int count,
+                                  QSharedPtrList<T> (Database::*read)(const QString &, int))
+{
+    QSharedPtrList<T> events;
+    const QStringList portals = database.listCommunityPortals();
+    for (const QString &portal : portals)
+        events << (database.*read)(portal, count);
+    return events;
+}
+
+} // namespace
+
 QSharedPtrList<JubileeEvent> Database::getLastJubileeEvents(int count)
 {
     const QMutexLocker locker(&mutex);
-    QSharedPtrList<JubileeEvent> events;
-    const QStringList portals = listCommunityPortals();
-    for (const QString &portal : portals)
-        events << getLastJubileeEventsForPortal(portal, count);
-    return events;
+    return fromEveryPortal(*this, count, &Database::getLastJubileeEventsForPortal);
 }
 
 QSharedPtrList<MediaEvent> Database::getLastMediaEvents(int count)
 {
     const QMutexLocker locker(&mutex);
-    QSharedPtrList<MediaEvent> events;
-    const QStringList portals = listCommunityPortals();
-    for (const QString &portal : portals)
-        events << getLastMediaEventsForPortal(portal, count);
-    return events;
+    return fromEveryPortal(*this, count, &Database::getLastMediaEventsForPortal);
 }
 
 QSharedPtrList<MessageEvent> Database::getLastMessageEvents(int count)
 {
     const QMutexLocker locker(&mutex);
-    QSharedPtrList<MessageEvent> events;
-    const QStringList portals = listCommunityPortals();
-    for (const QString &portal : portals)
-        events << getLastMessageEventsForPortal(portal, count);
-    return events;
+    return fromEveryPortal(*this, count, &Database::getLastMessageEventsForPortal);
 }
 
 void Database::deleteOldEvents(const QString &portalName, NotificationType type)

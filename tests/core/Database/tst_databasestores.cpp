@@ -113,6 +113,13 @@ private slots:
         QCOMPARE(db->getLastEventForPortal(portal, Type(5))->getDownloadTime(), at(1500));
         QVERIFY(db->getLastEventForPortal(portal, Type(9)).isNull());
         QCOMPARE(db->getLastEvents(5).size(), 3);
+        // The readers over all portals gather every registered portal's events.
+        db->insertIntoCommunityPortals(otherPortal);
+        QVERIFY(db->addEvent(message(otherPortal, 3, 4000)));
+        QCOMPARE(db->getLastMessageEvents(5).size(), 2);
+        QCOMPARE(db->getLastMediaEvents(5).size(), 1);
+        QCOMPARE(db->getLastJubileeEvents(5).size(), 1);
+        QVERIFY(db->deleteCommunityPortal(otherPortal));
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM CommunityMessages WHERE portalId=-1")),
                  1);
 
