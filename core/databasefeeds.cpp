@@ -31,6 +31,16 @@ unsigned int dateOf(QSqlQuery &query, const char *label)
     return query.next() ? query.value(0).toUInt() : 0;
 }
 
+// Runs a statement that changes rows: how many it changed, or -1 with a warning.
+int changedRows(QSqlQuery &query, const char *label)
+{
+    if (!query.exec()) {
+        LOG_WARNING() << label << query.lastError().databaseText();
+        return -1;
+    }
+    return query.numRowsAffected();
+}
+
 } // namespace
 
 unsigned int Database::getLastRssDate(QString url)
@@ -77,12 +87,7 @@ int Database::deleteAllRssFrom(QString url)
     QSqlQuery query = newQuery();
     query.prepare(QStringLiteral("DELETE FROM Feeds WHERE url=?"));
     query.addBindValue(url);
-    if (!query.exec()) {
-        LOG_WARNING() << "Database::deleteAllRssFrom() Last error:"
-                      << query.lastError().databaseText();
-        return -1;
-    }
-    return query.numRowsAffected();
+    return changedRows(query, "Database::deleteAllRssFrom() Last error:");
 }
 
 int Database::isInFeedBase(QString url, QString link)
@@ -116,11 +121,7 @@ bool Database::changeRssUrl(QString oldUrl, QString newUrl)
     query.prepare(QStringLiteral("UPDATE Feeds SET url=? WHERE url=?"));
     query.addBindValue(newUrl);
     query.addBindValue(oldUrl);
-    if (!query.exec()) {
-        LOG_WARNING() << "Database::changeRssUrl() Last error:" << query.lastError().databaseText();
-        return false;
-    }
-    return true;
+    return changedRows(query, "Database::changeRssUrl() Last error:") >= 0;
 }
 
 int Database::deleteAllBlogElementsFrom(QString url)
@@ -131,12 +132,7 @@ int Database::deleteAllBlogElementsFrom(QString url)
     QSqlQuery query = newQuery();
     query.prepare(QStringLiteral("DELETE FROM Blogs WHERE url=?"));
     query.addBindValue(url);
-    if (!query.exec()) {
-        LOG_WARNING() << "Database::deleteAllBlogsFrom() Last error:"
-                      << query.lastError().databaseText();
-        return -1;
-    }
-    return query.numRowsAffected();
+    return changedRows(query, "Database::deleteAllBlogsFrom() Last error:");
 }
 
 bool Database::changeBlogUrl(QString oldUrl, QString newUrl)
@@ -148,11 +144,7 @@ bool Database::changeBlogUrl(QString oldUrl, QString newUrl)
     query.prepare(QStringLiteral("UPDATE Blogs SET url=? WHERE url=?"));
     query.addBindValue(newUrl);
     query.addBindValue(oldUrl);
-    if (!query.exec()) {
-        LOG_WARNING() << "Database::changeRssUrl() Last error:" << query.lastError().databaseText();
-        return false;
-    }
-    return true;
+    return changedRows(query, "Database::changeRssUrl() Last error:") >= 0;
 }
 
 namespace {
