@@ -15,6 +15,7 @@
 #include "ContactList/contactscontroller.h"
 #include "ContactList/imcontactitem.h"
 #include "ContactList/metacontact.h"
+#include "Plugin/accountsvalidator.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ bool GGContactListParser::getXmlVersion()
 bool GGContactListParser::addGroup(const QString &name)
 {
     return inControllerThread([this, name] {
-        if (!controller->isValidGroupName(name, false))
+        QString refusal;
+        if (!AccountsValidator::validateGroupName(false, refusal, name, *controller))
             return false;
         if (!controller->containsGroupByName(name)) {
             QSharedPointer<Contact> self;

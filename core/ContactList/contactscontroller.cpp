@@ -14,6 +14,7 @@
 #include "ContactList/roomsinglecontact.h"
 #include "ContactList/singlecontact.h"
 #include "Plugin/accountsloader.h"
+#include "Plugin/accountsvalidator.h"
 #include "Plugin/protocolplugin.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
@@ -414,14 +415,6 @@ QSharedPointer<Contact> ContactsController::toSharePtr(Contact *contact)
     return QSharedPointer<Contact>();
 }
 
-bool ContactsController::isValidGroupName(const QString &name, bool checkExisting)
-{
-    if (name.trimmed().isEmpty() || name.contains(QLatin1Char('|'))
-        || blackListGroups.contains(name))
-        return false;
-    return !checkExisting || !containsGroupByName(name);
-}
-
 // Change propagation
 
 void ContactsController::onContactChanged(QSharedPointer<Contact> contact,
@@ -591,7 +584,8 @@ void ContactsController::onProtocolGroup(ProtocolEvent::ContactEvent event)
         return;
     const QSharedPointer<Group> group = contact.dynamicCast<Group>();
     LOG_DEBUG() << "ContactsController::onProtocolGroup:" << group->getName();
-    if (isValidGroupName(group->getName(), true))
+    QString refusal;
+    if (AccountsValidator::validateGroupName(true, refusal, group->getName(), *this))
         addGroup(group);
     else
         LOG_DEBUG() << "Pobrana grupa juz istnieje na liscie (" << group->getName() << ").";

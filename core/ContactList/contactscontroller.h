@@ -96,10 +96,6 @@ public:
     bool containsRoomContactItemByRoom(const QString &room) const override;
 
     const QStringList &getBlackListGroups() const { return blackListGroups; }
-    // The group-name rules: not blank, no "|", no reserved name and, when asked, no name
-    // of a listed group.
-    bool isValidGroupName(const QString &name, bool checkExisting);
-
     void loadContacts(const QList<QSharedPointer<Group> > &groups,
                       const QList<QSharedPointer<Contact> > &contacts);
     QString getUniqueName(const QString &name);

@@ -299,18 +299,23 @@ bool AccountsValidator::validateContactBeforeAddingToTable(QString &error, const
 
 bool AccountsValidator::validateGroupName(bool checkExisting, QString &error, QString name)
 {
+    return validateGroupName(checkExisting, error, name, *ContactsController::getInstance());
+}
+
+bool AccountsValidator::validateGroupName(bool checkExisting, QString &error,
+                                          const QString &name, ContactsController &controller)
+{
     if (name.isEmpty())
         return fail(error, tr("Proszę wpisać nazwę."));
     if (name.trimmed().isEmpty())
         return fail(error, tr("Nazwa nie może zawierać samych białych znaków."));
     if (name.contains(separator))
         return fail(error, tr("Nazwa zawiera niedozwolone znaki."));
-    ContactsController *controller = ContactsController::getInstance();
-    if (controller->getBlackListGroups().contains(name)) {
+    if (controller.getBlackListGroups().contains(name)) {
         return fail(error, tr("Jedna ze standardowych grup posiada taką nazwę.") + QLatin1Char('\n')
                                + tr("Wybierz inną."));
     }
-    if (checkExisting && controller->containsGroupByName(name))
+    if (checkExisting && controller.containsGroupByName(name))
         return fail(error, tr("Grupa o podanej nazwie już istnieje!"));
     return true;
 }

@@ -14,6 +14,7 @@ class BlogInfo;
 class BlogPlugin;
 class CommunityPlugin;
 class Contact;
+class ContactsController;
 class FeedPlugin;
 class MailboxPlugin;
 class ProtocolInfo;
@@ -77,6 +78,9 @@ public:
                                                    const QStringList &acceptedLogins);
 
     static bool validateGroupName(bool checkExisting, QString &error, QString name);
+    // The same rules against the given contact list instead of the application's.
+    static bool validateGroupName(bool checkExisting, QString &error, const QString &name,
+                                  ContactsController &controller);
 
     static bool loginsEqual(QString existingLogin, QString existingHost, QString newLogin,
                             QString newHost, QString protocol);

@@ -1,10 +1,14 @@
-// The form checks, against a registry holding accounts of the fixture plugin library.
+// The form checks, against a registry holding accounts of the fixture plugin library, the
+// protocol kinds of the plugins folder beside the test and a contact list in memory.
 
 #include <QtTest>
 
 #include "aessettingsdriver.h"
 #include "fixturelibrary.h"
 #include "ContactList/contactscontroller.h"
+#include "ContactList/group.h"
+#include "ContactList/imcontactitem.h"
+#include "ContactList/metacontact.h"
 #include "Plugin/accountsloader.h"
 #include "Plugin/accountsvalidator.h"
 #include "Plugin/bloginfo.h"
@@ -13,9 +17,33 @@
 #include "Plugin/feedplugin.h"
 #include "Plugin/mailboxplugin.h"
 #include "Plugin/pluginhelper.h"
+#include "Plugin/pluginloader.h"
+#include "Plugin/protocolplugin.h"
+#include "productinfo.h"
 #include "scratchprofile.h"
 #include "settings.h"
 #include "testmain.h"
+#include "workerthread.h"
+
+namespace {
+
+QSharedPointer<MetaContact> contactWith(const QString &name, const QString &login,
+                                        const QSharedPointer<ProtocolPlugin> &account)
+{
+    QSharedPointer<ContactItem> itemSelf;
+    new ImContactItem(itemSelf);
+    const QSharedPointer<ImContactItem> item = itemSelf.staticCast<ImContactItem>();
+    item->setLogin(login);
+    item->setPlugin(account);
+    QSharedPointer<Contact> self;
+    new MetaContact(self);
+    self->setName(name);
+    const QSharedPointer<MetaContact> contact = self.staticCast<MetaContact>();
+    contact->addItem(item);
+    return contact;
+}
+
+} // namespace
 
 class TestAccountsValidator : public QObject
 {
@@ -29,6 +57,10 @@ private:
     QSharedPointer<CommunityPlugin> annCommunity;
     QSharedPointer<MailboxPlugin> homeMailbox;
     QSharedPointer<BlogPlugin> diaryBlog;
+    QSharedPointer<ProtocolPlugin> annIm;
+    QSharedPointer<ProtocolPlugin> catIm;
+    QSharedPointer<ProtocolPlugin> ghostIm;
+    QStringList questions;
 
     template <class T>
     QSharedPointer<T> account(const QString &plugin, const QString &key,
@@ -68,6 +100,8 @@ private slots:
         QVERIFY(Settings::createInstance(
             QSharedPointer<SettingsDriver>(new AesSettingsDriver(QString(), QString())),
             QStringLiteral("validator")));
+        // The loader lists the protocol kinds of the plugins folder.
+        QVERIFY(!PluginLoader::getInstance()->getPluginsInfo().isEmpty());
         AccountsLoader *registry = AccountsLoader::getInstance();
         helper.reset(new PluginHelper(registry, nullptr, nullptr, nullptr,
                                       Settings::getInstance(), nullptr));
@@ -89,14 +123,61 @@ private slots:
             FixtureLibrary::blogPlugin(), QStringLiteral("diary"),
             {{QStringLiteral("url"), QStringLiteral("http://diary.blog/")},
              {QStringLiteral("displayName"), QStringLiteral("Diary")}});
+        const QString protocol = FixtureLibrary::protocolPlugin();
+        annIm = account<ProtocolPlugin>(protocol, QStringLiteral("ann"),
+                                        {{QStringLiteral("login"), QStringLiteral("ann")},
+                                         {QStringLiteral("host"), QStringLiteral("h")},
+                                         {QStringLiteral("displayName"), QStringLiteral("Ann IM")}});
+        catIm = account<ProtocolPlugin>(protocol, QStringLiteral("cat"),
+                                        {{QStringLiteral("login"), QStringLiteral("cat")},
+                                         {QStringLiteral("displayName"), QStringLiteral("Cat IM")}});
+        ghostIm = account<ProtocolPlugin>(protocol, QStringLiteral("ghost"),
+                                          {{QStringLiteral("login"), QStringLiteral("ghost")},
+                                           {QStringLiteral("hidden"), true},
+                                           {QStringLiteral("displayName"), QStringLiteral("Ghost")}});
+        registry->addAccount(annIm);
+        registry->addAccount(catIm);
+        registry->addAccount(ghostIm);
         registry->addFeedAccount(newsFeed);
         registry->addCommunityAccount(annCommunity);
         registry->addMailboxAccount(homeMailbox);
         registry->addBlogAccount(diaryBlog);
+
+        ContactsController *contacts = ContactsController::getInstance();
+        contacts->addContact(contactWith(QStringLiteral("Jan"), QStringLiteral("jan"), annIm),
+                             false);
+        const QSharedPointer<MetaContact> internal =
+            contactWith(QStringLiteral("Wewn"), QStringLiteral("wewn"), annIm);
+        internal->setInternal(true);
+        contacts->addContact(internal, false);
+        const QSharedPointer<MetaContact> hidden =
+            contactWith(QStringLiteral("Schowany"), QStringLiteral("schowany"), annIm);
+        hidden->setHidden(true);
+        contacts->addContact(hidden, false);
+        QSharedPointer<Contact> family;
+        new Group(family);
+        family->setName(QStringLiteral("Rodzina"));
+        contacts->addGroup(family.staticCast<Group>());
+
+        AccountsValidator::setQuestionPresenter([this](const QString &question) {
+            questions << question;
+            return false;
+        });
+    }
+
+    void init()
+    {
+        questions.clear();
     }
 
     void cleanupTestCase()
     {
+        AccountsValidator::setQuestionPresenter(AccountsValidator::QuestionPresenter());
+        annIm.clear();
+        catIm.clear();
+        ghostIm.clear();
+        WorkerThread::deleteInstance();
+        PluginLoader::deleteInstance();
         newsFeed.clear();
         annCommunity.clear();
         homeMailbox.clear();
@@ -296,6 +377,205 @@ private slots:
         expect(ok, error, QStringLiteral("Proszę uzupełnić pola loginu i hasła"));
     }
 
+    void imForm_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("resource");
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("nameRequired");
+        QTest::addColumn<bool>("skipAnn");
+        QTest::addColumn<QString>("message");
+        const QString im = ProductInfo::imProtocol();
+        const QString taken = QStringLiteral("Konto o podanym loginie i protokole już istnieje!");
+        QTest::newRow("new") << im << "bob" << "h" << "" << "" << "Bob" << true << false << "";
+        QTest::newRow("login refused without a message")
+            << im << "Bob" << "h" << "" << "" << "" << false << false << "Niepoprawny login";
+        QTest::newRow("login refused with the kind's message")
+            << "explained" << "bob1" << "" << "" << "" << "" << false << false
+            << "Login nie może zawierać cyfr";
+        QTest::newRow("login checked untrimmed")
+            << im << " bob" << "h" << "" << "" << "" << false << false << "Niepoprawny login";
+        QTest::newRow("jabber logins skip the check")
+            << "Jabber" << "Bob!" << "" << "" << "5222" << "" << false << false << "";
+        QTest::newRow("unknown kind, no requirements")
+            << "nowhere" << "Bob!" << "" << "" << "" << "" << false << false << "";
+        QTest::newRow("kind name compared exactly")
+            << im.toUpper() << "Bob" << "" << "" << "" << "" << false << false << "";
+        QTest::newRow("host required") << im << "bob" << "" << "" << "" << "" << false << false
+                                       << "Adres hosta jest wymagany";
+        QTest::newRow("port required") << "Jabber" << "bob" << "" << "" << "" << "" << false
+                                       << false << "Port jest wymagany";
+        QTest::newRow("slash in resource") << im << "bob" << "h" << "a/b" << "" << "" << false
+                                           << false << "Zasób zawiera niedozwolone znaki";
+        QTest::newRow("name required") << im << "bob" << "h" << "" << "" << "" << true << false
+                                       << "Proszę podać nazwę wyświetlaną!";
+        QTest::newRow("name taken") << im << "bob" << "h" << "" << "" << "Ann IM" << false
+                                    << false << "Konto o podanej nazwie już istnieje!";
+        QTest::newRow("hidden account's name is free")
+            << im << "bob" << "h" << "" << "" << "Ghost" << true << false << "";
+        QTest::newRow("login taken on that host")
+            << im << "ann" << "h" << "" << "" << "" << false << false << taken;
+        QTest::newRow("login on another host") << im << "ann" << "k" << "" << "" << "" << false
+                                               << false << "";
+        QTest::newRow("same login, other kind")
+            << "Jabber" << "ann" << "" << "" << "5222" << "" << false << false << "";
+        QTest::newRow("edited account left out")
+            << im << "ann" << "h" << "" << "" << "Ann IM" << true << true << "";
+    }
+
+    void imForm()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(QString, login);
+        QFETCH(QString, host);
+        QFETCH(QString, resource);
+        QFETCH(QString, port);
+        QFETCH(QString, name);
+        QFETCH(bool, nameRequired);
+        QFETCH(bool, skipAnn);
+        QFETCH(QString, message);
+        QString error = QStringLiteral("before: ");
+        const bool ok = AccountsValidator::validateImAccount(
+            error, protocol, login, QStringLiteral("pw"), host, resource, port, name,
+            skipAnn ? annIm : QSharedPointer<ProtocolPlugin>(), nameRequired);
+        expect(ok, error, message);
+    }
+
+    void imNeedsHost_data()
+    {
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<bool>("needsHost");
+        QTest::newRow("the product's kind") << ProductInfo::imProtocol() << true;
+        QTest::newRow("letter case ignored") << ProductInfo::imProtocol().toUpper() << true;
+        QTest::newRow("port only") << "jabber" << false;
+        QTest::newRow("unknown") << "nowhere" << false;
+    }
+
+    void imNeedsHost()
+    {
+        QFETCH(QString, protocol);
+        QFETCH(bool, needsHost);
+        QCOMPARE(AccountsValidator::imNeedsHost(protocol), needsHost);
+    }
+
+    void contactForm_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("protocol");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QStringList>("accepted");
+        QTest::addColumn<bool>("skipLogin");
+        QTest::addColumn<QString>("message");
+        const QString im = ProductInfo::imProtocol();
+        const QString taken = QStringLiteral("Kontakt o loginie: jan dla tego konta już istnieje!");
+        QTest::newRow("new") << "Zofia" << "zofia" << im << "ann" << QStringList() << false << "";
+        QTest::newRow("no name") << "" << "zofia" << im << "ann" << QStringList() << false
+                                 << "Proszę uzupełnić nazwę wyświetlaną";
+        QTest::newRow("name taken") << "Jan" << "zofia" << im << "ann" << QStringList() << false
+                                    << "Kontakt o podanej nazwie już istnieje!";
+        QTest::newRow("internal contact's name is free")
+            << "Wewn" << "" << "" << "" << QStringList() << true << "";
+        QTest::newRow("hidden contact's name is free")
+            << "Schowany" << "" << "" << "" << QStringList() << true << "";
+        QTest::newRow("login checks skipped") << "Zofia" << "" << "" << "" << QStringList()
+                                              << true << "";
+        QTest::newRow("no account") << "Zofia" << "zofia" << im << "" << QStringList() << false
+                                    << "Proszę wybrać konto komunikatora";
+        QTest::newRow("no login") << "Zofia" << "" << im << "ann" << QStringList() << false
+                                  << "Proszę wpisać login";
+        QTest::newRow("no protocol") << "Zofia" << "zofia" << "" << "ann" << QStringList()
+                                     << false << "Proszę wybrać protokół";
+        QTest::newRow("login refused") << "Zofia" << "Zofia" << im << "ann" << QStringList()
+                                       << false << "Niepoprawny login";
+        QTest::newRow("login taken") << "Zofia" << "jan" << im << "ann" << QStringList() << false
+                                     << taken;
+        QTest::newRow("login accepted") << "Zofia" << "jan" << im << "ann"
+                                        << QStringList({"jan"}) << false << "";
+        QTest::newRow("same login, other account") << "Zofia" << "jan" << im << "cat"
+                                                   << QStringList() << false << "";
+        QTest::newRow("login of an internal contact")
+            << "Zofia" << "wewn" << im << "ann" << QStringList() << false << "";
+    }
+
+    void contactForm()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, login);
+        QFETCH(QString, protocol);
+        QFETCH(QString, account);
+        QFETCH(QStringList, accepted);
+        QFETCH(bool, skipLogin);
+        QFETCH(QString, message);
+        const QSharedPointer<ProtocolPlugin> chosen =
+            account.isEmpty() ? QSharedPointer<ProtocolPlugin>() : account == "ann" ? annIm : catIm;
+        const int listed = ContactsController::getInstance()->getContacts().size();
+        QString error = QStringLiteral("before: ");
+        const bool ok = AccountsValidator::validateContact(error, name, QSharedPointer<Contact>(),
+                                                           login, protocol, chosen, accepted,
+                                                           skipLogin);
+        expect(ok, error, message);
+        QVERIFY(questions.isEmpty());
+        QCOMPARE(ContactsController::getInstance()->getContacts().size(), listed);
+    }
+
+    void editedContactKeepsItsName()
+    {
+        ContactsController *contacts = ContactsController::getInstance();
+        const QSharedPointer<Contact> jan = contacts->findContactByName(QStringLiteral("Jan"));
+        QVERIFY(jan);
+        QString error;
+        QVERIFY(AccountsValidator::validateContact(error, QStringLiteral("Jan"), jan, QString(),
+                                                   QString(), annIm, QStringList(), true));
+        QVERIFY(error.isEmpty());
+    }
+
+    void hiddenContactIsKeptWhenTheUserRefuses()
+    {
+        ContactsController *contacts = ContactsController::getInstance();
+        const QSharedPointer<Contact> hidden =
+            contacts->findContactByName(QStringLiteral("Schowany"));
+        QVERIFY(hidden && hidden->isHidden());
+        QString error;
+        QVERIFY(!AccountsValidator::validateContactBeforeAddingToTable(
+            error, QStringLiteral("schowany"), ProductInfo::imProtocol(), annIm, QStringList()));
+        QCOMPARE(error, QStringLiteral("Kontakt o loginie: schowany dla tego konta już istnieje!"));
+        QCOMPARE(questions.size(), 1);
+        QVERIFY(questions.first().contains(QStringLiteral("schowany")));
+        QVERIFY(contacts->getContacts().contains(hidden));
+        QVERIFY(contacts->containsContactItemById(QStringLiteral("schowany"), annIm.data()));
+    }
+
+    // Last of the contact tests: it takes the hidden contact off the list.
+    void hiddenContactIsReplacedOnceTheUserAgrees()
+    {
+        ContactsController *contacts = ContactsController::getInstance();
+        const QSharedPointer<Contact> hidden =
+            contacts->findContactByName(QStringLiteral("Schowany"));
+        QVERIFY(hidden);
+        bool listedWhenAsked = false;
+        AccountsValidator::setQuestionPresenter([&](const QString &) {
+            listedWhenAsked = contacts->getContacts().contains(hidden);
+            return true;
+        });
+        QString error;
+        const bool ok = AccountsValidator::validateContact(
+            error, QStringLiteral("Nowa"), QSharedPointer<Contact>(), QStringLiteral("schowany"),
+            ProductInfo::imProtocol(), annIm, QStringList(), false);
+        AccountsValidator::setQuestionPresenter([this](const QString &question) {
+            questions << question;
+            return false;
+        });
+        QVERIFY(ok);
+        QVERIFY(error.isEmpty());
+        QVERIFY(listedWhenAsked);
+        QVERIFY(!contacts->getContacts().contains(hidden));
+        QVERIFY(!contacts->containsContactItemById(QStringLiteral("schowany"), annIm.data()));
+    }
+
     void loginsEqual_data()
     {
         QTest::addColumn<QString>("existingLogin");
@@ -345,6 +625,9 @@ private slots:
             << "Jedna ze standardowych grup posiada taką nazwę.\nWybierz inną.";
         QTest::newRow("reserved with leading space") << false << (QLatin1Char(' ') + reserved)
                                                      << "";
+        QTest::newRow("existing group, looked for")
+            << true << "Rodzina" << "Grupa o podanej nazwie już istnieje!";
+        QTest::newRow("existing group, not looked for") << false << "Rodzina" << "";
     }
 
     void groupName()
