@@ -9,6 +9,7 @@
 #include <ContactList/imcontactitem.h>
 #include <ContactList/metacontact.h>
 
+#include "contactbuilders.h"
 #include "testaccount.h"
 
 class ArchiveTestAccount : public TestAccount
@@ -28,17 +29,8 @@ public:
     QSharedPointer<ImContactItem> addContact(const QString &alias, const QString &name,
                                              const QString &login, const QString &resource = {})
     {
-        QSharedPointer<Contact> contactSelf;
-        new MetaContact(contactSelf);
-        contactSelf->setName(name);
-        QSharedPointer<ContactItem> self;
-        new ImContactItem(self);
-        const QSharedPointer<ImContactItem> item = self.staticCast<ImContactItem>();
-        item->setLogin(login);
-        item->setResource(resource);
-        item->setPlugin(toSharedPointer());
-        contactSelf.staticCast<MetaContact>()->addItem(self);
-        contacts << contactSelf;
+        const QSharedPointer<ImContactItem> item = makeImItem(login, toSharedPointer(), resource);
+        contacts << makeMetaContact(name, {item});
         aliases[alias] << item;
         return item;
     }

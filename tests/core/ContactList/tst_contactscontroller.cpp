@@ -9,6 +9,7 @@
 #include <eventproxy.h>
 #include <eventproxyfactory.h>
 
+#include "contactbuilders.h"
 #include "contactdescription.h"
 #include "testaccount.h"
 #include "testmain.h"
@@ -18,36 +19,6 @@ using ItemEvents = QList<ContactsController::Event<ContactItem> >;
 using GroupEvents = QList<ContactsController::Event<Group> >;
 
 namespace {
-
-QSharedPointer<ImContactItem> imItem(const QString &login, const QSharedPointer<ProtocolPlugin> &account)
-{
-    QSharedPointer<ContactItem> self;
-    new ImContactItem(self);
-    const QSharedPointer<ImContactItem> item = self.staticCast<ImContactItem>();
-    item->setLogin(login);
-    if (account)
-        item->setPlugin(account);
-    return item;
-}
-
-QSharedPointer<MetaContact> meta(const QString &name, const QList<QSharedPointer<ContactItem> > &items = {})
-{
-    QSharedPointer<Contact> self;
-    new MetaContact(self);
-    self->setName(name);
-    const QSharedPointer<MetaContact> contact = self.staticCast<MetaContact>();
-    for (const QSharedPointer<ContactItem> &item : items)
-        contact->addItem(item);
-    return contact;
-}
-
-QSharedPointer<Group> group(const QString &name)
-{
-    QSharedPointer<Contact> self;
-    new Group(self);
-    self->setName(name);
-    return self.staticCast<Group>();
-}
 
 QSharedPointer<RoomSingleContact> room(const QString &name, const QSharedPointer<ProtocolPlugin> &account)
 {
@@ -144,7 +115,7 @@ void TestContactsController::additionsAnnouncedInOneBatch()
     QSignalSpy added(controller, &ContactsController::contactsAdded);
     QSignalSpy items(controller, &ContactsController::contactItemsAdded);
     for (int i = 0; i < 10; ++i) {
-        controller->addContact(meta(QString::number(i)), true);
+        controller->addContact(makeMetaContact(QString::number(i)), true);
         QTest::qWait(100);
         QCOMPARE(added.count(), 0);
     }
@@ -155,17 +126,17 @@ void TestContactsController::additionsAnnouncedInOneBatch()
     QCOMPARE(items.count(), 0);
 
     // A meta contact with items: the account gets its items, the batch names each of them.
-    const auto im = imItem(QStringLiteral("1234"), ggAccount);
+    const auto im = makeImItem(QStringLiteral("1234"), ggAccount);
     QSharedPointer<ContactItem> phoneSelf;
     new PhoneContactItem(phoneSelf);
     phoneSelf.staticCast<PhoneContactItem>()->setNumber(QStringLiteral("1"));
-    controller->addContact(meta(QStringLiteral("Ala"), {im, phoneSelf}), true);
+    controller->addContact(makeMetaContact(QStringLiteral("Ala"), {im, phoneSelf}), true);
     QCOMPARE(asTest(ggAccount)->added, QStringList({"gg://1234"}));
     QTRY_COMPARE(items.count(), 1);
     QCOMPARE(batchAt<ContactItem>(items, 0), QStringList({"gg://1234:", "phone://1/:"}));
 
     // Without announcing: listed and handed over, but nothing announced.
-    controller->addContact(meta(QStringLiteral("Cichy"), {imItem(QStringLiteral("5"), ggAccount)}),
+    controller->addContact(makeMetaContact(QStringLiteral("Cichy"), {makeImItem(QStringLiteral("5"), ggAccount)}),
                            false);
     QCOMPARE(asTest(ggAccount)->added.size(), 2);
     QTest::qWait(1200);
@@ -193,8 +164,8 @@ void TestContactsController::batchMerging()
 {
     QFETCH(QStringList, steps);
     QFETCH(QStringList, batch);
-    const QSharedPointer<Group> g = group(QStringLiteral("G"));
-    const QSharedPointer<Group> other = group(QStringLiteral("H"));
+    const QSharedPointer<Group> g = makeGroup(QStringLiteral("G"));
+    const QSharedPointer<Group> other = makeGroup(QStringLiteral("H"));
     controller->loadContacts({g, other}, {});
     QHash<QString, QSharedPointer<Contact> > snapshots;
     QSignalSpy changed(controller, &ContactsController::groupsChanged);
@@ -216,11 +187,11 @@ void TestContactsController::batchMerging()
 void TestContactsController::protocolContacts()
 {
     QSignalSpy added(controller, &ContactsController::contactsAdded);
-    const auto listed = meta(QStringLiteral("Jan"));
+    const auto listed = makeMetaContact(QStringLiteral("Jan"));
     controller->addContact(listed, false);
 
-    const auto sender = imItem(QStringLiteral("777"), ggAccount);
-    const auto delivered = meta(QStringLiteral("Jan"), {sender});
+    const auto sender = makeImItem(QStringLiteral("777"), ggAccount);
+    const auto delivered = makeMetaContact(QStringLiteral("Jan"), {sender});
     const ProtocolEvent::ContactEvent event(ggAccount.toWeakRef(), QDateTime::currentDateTime(),
                                             sender, delivered);
     hub->onProtocolContact(event);
@@ -250,19 +221,19 @@ void TestContactsController::protocolGroups()
                                                          QDateTime::currentDateTime(),
                                                          QSharedPointer<ImContactItem>(), contact));
     };
-    deliver(group(QStringLiteral("Praca")));
-    deliver(group(QStringLiteral("Praca")));
-    deliver(group(QStringLiteral("Pozostali")));
-    deliver(group(QStringLiteral("a|b")));
-    deliver(group(QStringLiteral("  ")));
-    deliver(meta(QStringLiteral("Nie grupa")));
+    deliver(makeGroup(QStringLiteral("Praca")));
+    deliver(makeGroup(QStringLiteral("Praca")));
+    deliver(makeGroup(QStringLiteral("Pozostali")));
+    deliver(makeGroup(QStringLiteral("a|b")));
+    deliver(makeGroup(QStringLiteral("  ")));
+    deliver(makeMetaContact(QStringLiteral("Nie grupa")));
     deliver(QSharedPointer<Contact>());
     QCOMPARE(describeAll(controller->getGroups()), QStringList({"Group|Praca|shown|[]"}));
     QTRY_COMPARE(added.count(), 1);
     QCOMPARE(batchAt<Group>(added, 0), QStringList({"Praca:"}));
 
     // Removing a group announces it; its members keep their link.
-    const auto member = meta(QStringLiteral("Ola"));
+    const auto member = makeMetaContact(QStringLiteral("Ola"));
     member->addParent(controller->getGroups().first());
     QSignalSpy removed(controller, &ContactsController::groupsRemoved);
     controller->removeGroup(controller->getGroups().first());
@@ -273,13 +244,13 @@ void TestContactsController::protocolGroups()
 
 void TestContactsController::accountGoingOffline()
 {
-    const auto onGg = imItem(QStringLiteral("1"), ggAccount);
-    const auto onIm = imItem(QStringLiteral("2"), imAccount);
+    const auto onGg = makeImItem(QStringLiteral("1"), ggAccount);
+    const auto onIm = makeImItem(QStringLiteral("2"), imAccount);
     onGg->setDescription(QStringLiteral("jestem"));
     onGg->setState(Protocol::StateAvailable);
     onIm->setState(Protocol::StateAvailable);
     // The items' joining reaches the controller as "contact", in the same batch below.
-    controller->addContact(meta(QStringLiteral("A"), {onGg, onIm}), false);
+    controller->addContact(makeMetaContact(QStringLiteral("A"), {onGg, onIm}), false);
     QSignalSpy changed(controller, &ContactsController::contactItemsChanged);
     QSignalSpy contactsChanged(controller, &ContactsController::contactsChanged);
 
@@ -304,15 +275,15 @@ void TestContactsController::accountGoingOffline()
 
 void TestContactsController::itemChangesPropagate()
 {
-    const auto im = imItem(QStringLiteral("1"), ggAccount);
-    const auto contact = meta(QStringLiteral("Jan"), {im});
+    const auto im = makeImItem(QStringLiteral("1"), ggAccount);
+    const auto contact = makeMetaContact(QStringLiteral("Jan"), {im});
     controller->addContact(contact, false);
     QSignalSpy contactsChanged(controller, &ContactsController::contactsChanged);
     QSignalSpy itemsChanged(controller, &ContactsController::contactItemsChanged);
     QSignalSpy itemsAdded(controller, &ContactsController::contactItemsAdded);
 
     contact->setName(QStringLiteral("Janek"));
-    const auto second = imItem(QStringLiteral("2"), ggAccount);
+    const auto second = makeImItem(QStringLiteral("2"), ggAccount);
     contact->addItem(second); // the account gets the new item through the "items" change
     QTRY_COMPARE(contactsChanged.count(), 1);
     QCOMPARE(batchAt<Contact>(contactsChanged, 0),
@@ -332,9 +303,9 @@ void TestContactsController::itemChangesPropagate()
 
 void TestContactsController::removeContact()
 {
-    const auto im = imItem(QStringLiteral("9"), ggAccount);
-    const auto contact = meta(QStringLiteral("Jan"), {im});
-    const auto g = group(QStringLiteral("G"));
+    const auto im = makeImItem(QStringLiteral("9"), ggAccount);
+    const auto contact = makeMetaContact(QStringLiteral("Jan"), {im});
+    const auto g = makeGroup(QStringLiteral("G"));
     contact->addParent(g);
     controller->loadContacts({g}, {contact});
     QSignalSpy removed(controller, &ContactsController::contactsRemoved);
@@ -379,8 +350,8 @@ void TestContactsController::downloadEndsAfterQuietPeriod()
     QTest::qWait(100);
     hub->onProtocolContact(ProtocolEvent::ContactEvent(ggAccount.toWeakRef(),
                                                        QDateTime::currentDateTime(),
-                                                       imItem(QStringLiteral("1"), ggAccount),
-                                                       meta(QStringLiteral("X"))));
+                                                       makeImItem(QStringLiteral("1"), ggAccount),
+                                                       makeMetaContact(QStringLiteral("X"))));
     // A "gg" contact brings the end to 1000 ms after it, well before the first 5000 ms.
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 4000);
     QTest::qWait(1500);
@@ -389,15 +360,15 @@ void TestContactsController::downloadEndsAfterQuietPeriod()
 
 void TestContactsController::lookups()
 {
-    const auto jan = imItem(QStringLiteral("jan"), ggAccount);
+    const auto jan = makeImItem(QStringLiteral("jan"), ggAccount);
     jan->setResource(QStringLiteral("dom"));
-    const auto unbound = imItem(QStringLiteral("ola"), QSharedPointer<ProtocolPlugin>());
-    const auto janElsewhere = imItem(QStringLiteral("jan"), imAccount);
-    const auto first = meta(QStringLiteral("Jan"), {jan, unbound});
-    const auto second = meta(QStringLiteral("Jan"), {janElsewhere});
+    const auto unbound = makeImItem(QStringLiteral("ola"), QSharedPointer<ProtocolPlugin>());
+    const auto janElsewhere = makeImItem(QStringLiteral("jan"), imAccount);
+    const auto first = makeMetaContact(QStringLiteral("Jan"), {jan, unbound});
+    const auto second = makeMetaContact(QStringLiteral("Jan"), {janElsewhere});
     second->hide();
     const auto r = room(QStringLiteral("#r"), imAccount);
-    const auto g = group(QStringLiteral("Praca"));
+    const auto g = makeGroup(QStringLiteral("Praca"));
     controller->loadContacts({g}, {first, second, r});
 
     QCOMPARE(controller->findGroupByName(QStringLiteral("Praca")), g);
@@ -426,13 +397,13 @@ void TestContactsController::lookups()
     QVERIFY(!controller->containsRoomContactItemByRoom(QStringLiteral("#R")));
     QVERIFY(!controller->containsImContactItemByLogin(QStringLiteral("#r")));
     QCOMPARE(controller->toSharePtr(second.data()), second.staticCast<Contact>());
-    QVERIFY(controller->toSharePtr(meta(QStringLiteral("x")).data()).isNull());
+    QVERIFY(controller->toSharePtr(makeMetaContact(QStringLiteral("x")).data()).isNull());
 }
 
 void TestContactsController::uniqueNames()
 {
-    controller->loadContacts({}, {meta(QStringLiteral("Jan")), meta(QStringLiteral("Jan(2)")),
-                                  meta(QStringLiteral("Ola(2)")), meta(QStringLiteral("Ola(2)"))});
+    controller->loadContacts({}, {makeMetaContact(QStringLiteral("Jan")), makeMetaContact(QStringLiteral("Jan(2)")),
+                                  makeMetaContact(QStringLiteral("Ola(2)")), makeMetaContact(QStringLiteral("Ola(2)"))});
     QCOMPARE(controller->getUniqueName(QStringLiteral("Jan")), QStringLiteral("Jan(3)"));
     QCOMPARE(controller->getUniqueName(QStringLiteral("Ola")), QStringLiteral("Ola(4)"));
     QCOMPARE(controller->getUniqueName(QStringLiteral("Ewa")), QStringLiteral("Ewa(2)"));

@@ -8,6 +8,7 @@
 #include <ContactList/contactscontroller.h>
 #include <ggcontactlistparser.h>
 
+#include "contactbuilders.h"
 #include "contactdescription.h"
 #include "testaccount.h"
 #include "testmain.h"
@@ -129,17 +130,10 @@ void TestGGContactListParser::import()
 
 void TestGGContactListParser::listedEntriesAreReused()
 {
-    QSharedPointer<Contact> groupSelf;
-    new Group(groupSelf);
-    groupSelf->setName(QStringLiteral("Praca"));
-    QSharedPointer<ContactItem> itemSelf;
-    new ImContactItem(itemSelf);
-    itemSelf.staticCast<ImContactItem>()->setLogin(QStringLiteral("2345678"));
-    QSharedPointer<Contact> known;
-    new MetaContact(known);
-    known->setName(QStringLiteral("Ala K."));
-    known.staticCast<MetaContact>()->addItem(itemSelf);
-    controller->loadContacts({groupSelf.staticCast<Group>()}, {known});
+    controller->loadContacts(
+        {makeGroup(QStringLiteral("Praca"))},
+        {makeMetaContact(QStringLiteral("Ala K."),
+                         {makeImItem(QStringLiteral("2345678"), QSharedPointer<ProtocolPlugin>())})});
 
     GGContactListParser *parser = nullptr;
     QVERIFY(run(QStringLiteral(FIXTURES_DIR "/contacts/gg-list.txt"), &parser));

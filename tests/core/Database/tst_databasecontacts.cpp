@@ -11,32 +11,13 @@
 #include <ContactList/phonecontactitem.h>
 
 #include "database.h"
+#include "contactbuilders.h"
 #include "scratchdatabase.h"
 #include "testaccount.h"
 
 using ProtocolEvent::StateTransferEvent;
 
 namespace {
-
-QSharedPointer<MetaContact> metaContact(const QString &name)
-{
-    QSharedPointer<Contact> self;
-    new MetaContact(self);
-    self->setName(name);
-    return self.staticCast<MetaContact>();
-}
-
-QSharedPointer<ImContactItem> imItem(const QString &login, const QString &resource,
-                                     const QSharedPointer<ProtocolPlugin> &account)
-{
-    QSharedPointer<ContactItem> self;
-    new ImContactItem(self);
-    const QSharedPointer<ImContactItem> item = self.staticCast<ImContactItem>();
-    item->setLogin(login);
-    item->setResource(resource);
-    item->setPlugin(account);
-    return item;
-}
 
 QSharedPointer<ContactItem> phone(const QString &number)
 {
@@ -88,8 +69,8 @@ private slots:
 
     void transferOfANewSenderCreatesTheUser()
     {
-        const auto ala = metaContact(QStringLiteral("Ala"));
-        const auto item = imItem(QStringLiteral("1001"), QStringLiteral("desk"), account);
+        const auto ala = makeMetaContact(QStringLiteral("Ala"));
+        const auto item = makeImItem(QStringLiteral("1001"), account, QStringLiteral("desk"));
         ala->addItem(item);
         const QDateTime time = QDateTime::fromSecsSinceEpoch(1300000000, Qt::UTC);
 
@@ -112,8 +93,8 @@ private slots:
     {
         const int first = db->insertUser(QStringLiteral("Ala"));
         db->insertUser(QStringLiteral("Ala"));
-        const auto ala = metaContact(QStringLiteral("Ala"));
-        const auto item = imItem(QStringLiteral("1001"), QString(), account);
+        const auto ala = makeMetaContact(QStringLiteral("Ala"));
+        const auto item = makeImItem(QStringLiteral("1001"), account);
         ala->addItem(item);
 
         QVERIFY(db->insertFileTransfer(transfer(item, QDateTime(), QStringLiteral("a.txt"))));
@@ -133,7 +114,7 @@ private slots:
     void transferWithoutAKnownSenderIsSkipped()
     {
         QFETCH(bool, withSender);
-        const auto item = withSender ? imItem(QStringLiteral("1001"), QString(), account)
+        const auto item = withSender ? makeImItem(QStringLiteral("1001"), account)
                                      : QSharedPointer<ImContactItem>();
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("!!! file transfer")));
         QVERIFY(!db->insertFileTransfer(transfer(item, QDateTime(), QStringLiteral("a.txt"))));
@@ -161,14 +142,14 @@ private slots:
         QFETCH(QStringList, contents);
 
         ContactsController *contacts = ContactsController::getInstance();
-        const auto ola = metaContact(QStringLiteral("Ola"));
+        const auto ola = makeMetaContact(QStringLiteral("Ola"));
         // A number listed twice matches each message once.
         ola->addItem(phone(QStringLiteral("600")));
         ola->addItem(phone(QStringLiteral("700")));
         ola->addItem(phone(QStringLiteral("700")));
         contacts->addContact(ola, false);
-        contacts->addContact(metaContact(QStringLiteral("Ewa")), false);
-        const auto iza = metaContact(QStringLiteral("Iza"));
+        contacts->addContact(makeMetaContact(QStringLiteral("Ewa")), false);
+        const auto iza = makeMetaContact(QStringLiteral("Iza"));
         iza->addItem(phone(QStringLiteral("900")));
         contacts->addContact(iza, false);
 

@@ -4,9 +4,9 @@
 #include <QtTest>
 
 #include "aessettingsdriver.h"
+#include "contactbuilders.h"
 #include "fixturelibrary.h"
 #include "ContactList/contactscontroller.h"
-#include "ContactList/group.h"
 #include "ContactList/imcontactitem.h"
 #include "ContactList/metacontact.h"
 #include "Plugin/accountsloader.h"
@@ -24,26 +24,6 @@
 #include "settings.h"
 #include "testmain.h"
 #include "workerthread.h"
-
-namespace {
-
-QSharedPointer<MetaContact> contactWith(const QString &name, const QString &login,
-                                        const QSharedPointer<ProtocolPlugin> &account)
-{
-    QSharedPointer<ContactItem> itemSelf;
-    new ImContactItem(itemSelf);
-    const QSharedPointer<ImContactItem> item = itemSelf.staticCast<ImContactItem>();
-    item->setLogin(login);
-    item->setPlugin(account);
-    QSharedPointer<Contact> self;
-    new MetaContact(self);
-    self->setName(name);
-    const QSharedPointer<MetaContact> contact = self.staticCast<MetaContact>();
-    contact->addItem(item);
-    return contact;
-}
-
-} // namespace
 
 class TestAccountsValidator : public QObject
 {
@@ -144,20 +124,19 @@ private slots:
         registry->addBlogAccount(diaryBlog);
 
         ContactsController *contacts = ContactsController::getInstance();
-        contacts->addContact(contactWith(QStringLiteral("Jan"), QStringLiteral("jan"), annIm),
-                             false);
+        const auto listed = [this](const QString &name, const QString &login) {
+            return makeMetaContact(name, {makeImItem(login, annIm)});
+        };
+        contacts->addContact(listed(QStringLiteral("Jan"), QStringLiteral("jan")), false);
         const QSharedPointer<MetaContact> internal =
-            contactWith(QStringLiteral("Wewn"), QStringLiteral("wewn"), annIm);
+            listed(QStringLiteral("Wewn"), QStringLiteral("wewn"));
         internal->setInternal(true);
         contacts->addContact(internal, false);
         const QSharedPointer<MetaContact> hidden =
-            contactWith(QStringLiteral("Schowany"), QStringLiteral("schowany"), annIm);
+            listed(QStringLiteral("Schowany"), QStringLiteral("schowany"));
         hidden->setHidden(true);
         contacts->addContact(hidden, false);
-        QSharedPointer<Contact> family;
-        new Group(family);
-        family->setName(QStringLiteral("Rodzina"));
-        contacts->addGroup(family.staticCast<Group>());
+        contacts->addGroup(makeGroup(QStringLiteral("Rodzina")));
 
         AccountsValidator::setQuestionPresenter([this](const QString &question) {
             questions << question;
