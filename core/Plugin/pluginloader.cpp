@@ -348,10 +348,17 @@ QList<PluginInfo *> PluginLoader::getPluginsInfo() const
 void PluginLoader::enableModule(const QString &module)
 {
     const QByteArray infoClass = moduleInfoClass(module);
-    for (PluginInfo *info : getPluginsInfo()) {
-        if (!info->inherits(infoClass.constData()))
-            continue;
-        const QString name = info->getName();
+    // Names, not information objects: while the warning box of a failed account is open, the
+    // worker thread may retire a plugin and delete its information object.
+    QStringList names;
+    {
+        QMutexLocker locker(&mutex);
+        for (PluginInfo *info : getPluginsInfo()) {
+            if (info->inherits(infoClass.constData()))
+                names << info->getName();
+        }
+    }
+    for (const QString &name : qAsConst(names)) {
         Settings *settings = Settings::getInstance();
         const QStringList accounts = (*settings)[QStringLiteral("plugins.") + name].keys(false);
         for (const QString &account : accounts) {
@@ -470,8 +477,10 @@ void PluginLoader::retire(const QSharedPointer<Plugin> &plugin)
     plugin->disconnectFromEventProxy(pluginHelper.eventProxy());
     plugin->dispose();
 
+    // Asked before the plugin moves: its tasks lived in the same ended thread.
+    const bool orphaned = !plugin->thread();
     reclaim(plugin.data());
-    if (checked && !plugin->thread()) {
+    if (checked && orphaned) {
         reclaim(checked->getCheckTask().data());
         reclaim(checked->getValidateTask().data());
     }

@@ -17,6 +17,8 @@ public:
     // first and third are the plugin's own texts; the host does not read them.
     ProtocolInfo(const QString &first, const QString &name, const QString &third, int flags);
 
+    virtual ~ProtocolInfo() = default;
+
     // Whether login is acceptable; may explain a refusal in message.
     virtual bool checkLogin(const QString &login, QString *message) = 0;
 
