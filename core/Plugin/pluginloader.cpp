@@ -572,7 +572,12 @@ bool PluginLoader::unloadLib(PluginData &record)
         const QSharedPointer<Plugin> plugin = record.instances.takeFirst();
         retire(plugin);
     }
-    delete record.info;
+    // The unload command runs on the worker thread while the GUI thread may be walking the
+    // information objects (forms, module walks): the object goes when its own thread is free.
+    if (record.info->thread() == QThread::currentThread())
+        delete record.info;
+    else
+        record.info->deleteLater();
     const QString fileName = record.fileName;
     plugins.remove(name);
     for (const PluginData &other : qAsConst(plugins)) {

@@ -283,6 +283,28 @@ private slots:
             QVERIFY(info->getName() != QStringLiteral("kumple"));
     }
 
+    void retiredInformationLivesWhileTheGuiThreadIsBusy()
+    {
+        PluginLoader *loader = PluginLoader::getInstance();
+        QPointer<PluginInfo> info;
+        for (PluginInfo *candidate : loader->getPluginsInfo()) {
+            if (candidate->getName() == QStringLiteral("fixtureblog"))
+                info = candidate;
+        }
+        QVERIFY(info);
+        const int registered = loader->getPluginsInfo().size();
+        QVERIFY(loader->unload(QStringLiteral("fixtureblog")));
+        // Busy without an event loop, as a form walking the information objects would be.
+        QElapsedTimer waited;
+        waited.start();
+        while (loader->getPluginsInfo().size() == registered && waited.elapsed() < 30000)
+            QThread::msleep(5);
+        QCOMPARE(loader->getPluginsInfo().size(), registered - 1);
+        QVERIFY(info);
+        QCOMPARE(info->getName(), QStringLiteral("fixtureblog"));
+        QTRY_VERIFY(info.isNull());
+    }
+
     void unloadCommandLooksItsRecordUpWhenItRuns()
     {
         PluginUnloadCommand command(QPointer<IPluginHelper>(), QStringLiteral("kumple"));
