@@ -7,6 +7,8 @@
 #include <isettings.h>
 #include <logline.h>
 
+#include <QCoreApplication>
+
 Plugin::Plugin(QPointer<IPluginHelper> helper, QObject *parent)
     : QObject(nullptr), helper(helper)
 {
@@ -84,6 +86,20 @@ bool Plugin::hasError() const
     return !getError().isNull();
 }
 
+namespace {
+
+// The owner's deleter: the account goes in its own thread's event loop. Once the application
+// is closing down no loop runs again, and posting while Qt tears down the event queues (a
+// queued signal holding the last owner) would dead-lock the process: the account is then left
+// to the end of the process.
+void deleteLaterUnlessClosingDown(Plugin *plugin)
+{
+    if (!QCoreApplication::closingDown())
+        plugin->deleteLater();
+}
+
+} // namespace
+
 QSharedPointer<Plugin> Plugin::toSharedPointer()
 {
     if (QSharedPointer<Plugin> owner = self.toStrongRef())
@@ -91,7 +107,7 @@ QSharedPointer<Plugin> Plugin::toSharedPointer()
     // An owner that has gone is not made again: the plugin is being deleted.
     if (ownerMade)
         return QSharedPointer<Plugin>();
-    QSharedPointer<Plugin> owner(this, &QObject::deleteLater);
+    QSharedPointer<Plugin> owner(this, deleteLaterUnlessClosingDown);
     self = owner;
     ownerMade = true;
     return owner;

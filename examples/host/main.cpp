@@ -198,7 +198,7 @@ int main(int argc, char *argv[])
     ContactsController::deleteInstance();
     Database::deleteInstance();
     // Signals queued by the last checks still hold accounts; then their deferred deletions
-    // run (left for the application's own teardown they would dead-lock it).
+    // run (once the application object goes, no event loop would destroy them).
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int alive = 0;
