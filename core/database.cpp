@@ -236,6 +236,37 @@ bool Database::execute(QSqlQuery query)
     return false;
 }
 
+QVariant Database::selectValue(const QString &statement, const QVariantList &values)
+{
+    const QMutexLocker locker(&mutex);
+    QSqlQuery query = newQuery();
+    query.prepare(statement);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!execute(query) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+bool Database::setReadFlags(const QString &statement, const QList<int> &ids, bool read,
+                            const char *errorLabel)
+{
+    const QMutexLocker locker(&mutex);
+    if (!isOpen())
+        return false;
+    for (const int id : ids) {
+        QSqlQuery query = newQuery();
+        query.prepare(statement);
+        query.addBindValue(flagText(read));
+        query.addBindValue(id);
+        if (!query.exec()) {
+            LOG_WARNING() << errorLabel << query.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool Database::executeStatement(const QString &statement)
 {
     QSqlQuery query = newQuery();

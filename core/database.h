@@ -232,6 +232,12 @@ private:
     static QList<QStringList> readRows(QSqlQuery &query);
 
     QSqlQuery newQuery() const;
+    // The first column of the first row that the statement gives with the values bound; an
+    // invalid QVariant when it fails or finds no row.
+    QVariant selectValue(const QString &statement, const QVariantList &values);
+    // Sets is_read of the rows with the ids; stops at the first failure, which it logs.
+    bool setReadFlags(const QString &statement, const QList<int> &ids, bool read,
+                      const char *errorLabel);
     // Runs one statement that carries no outside value; false on failure.
     bool executeStatement(const QString &statement);
     // Runs statements in one transaction, rolled back when one fails.

@@ -62,12 +62,9 @@ int Database::getPortalId(QString portalName)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT id FROM CommunityPortals WHERE name=?"));
-    query.addBindValue(portalName);
-    if (!execute(query) || !query.next())
-        return -1;
-    return query.value(0).toInt();
+    const QVariant id =
+        selectValue(QStringLiteral("SELECT id FROM CommunityPortals WHERE name=?"), {portalName});
+    return id.isValid() ? id.toInt() : -1;
 }
 
 namespace {

@@ -143,21 +143,8 @@ bool Database::deleteConference(int conferenceId)
 
 bool Database::setConferencesState(QList<int> conferenceIds, bool read)
 {
-    const QMutexLocker locker(&mutex);
-    if (!isOpen())
-        return false;
-    for (const int id : qAsConst(conferenceIds)) {
-        QSqlQuery query = newQuery();
-        query.prepare(QStringLiteral("UPDATE conferences SET is_read=? WHERE id=?"));
-        query.addBindValue(flagText(read));
-        query.addBindValue(id);
-        if (!query.exec()) {
-            LOG_WARNING() << "Database::setConferencesState() Last error:"
-                          << query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return setReadFlags(QStringLiteral("UPDATE conferences SET is_read=? WHERE id=?"),
+                        conferenceIds, read, "Database::setConferencesState() Last error:");
 }
 
 bool Database::userHasConferences(QString networkLogin)

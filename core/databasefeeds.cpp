@@ -93,13 +93,9 @@ int Database::deleteAllRssFrom(QString url)
 int Database::isInFeedBase(QString url, QString link)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT date FROM Feeds WHERE url = ? and link = ?"));
-    query.addBindValue(url);
-    query.addBindValue(link);
-    if (!execute(query) || !query.next())
-        return 0;
-    return query.value(0).toInt();
+    return selectValue(QStringLiteral("SELECT date FROM Feeds WHERE url = ? and link = ?"),
+                       {url, link})
+        .toInt();
 }
 
 bool Database::removeRssItem(QString url, QString link)

@@ -51,20 +51,8 @@ QList<int> Database::getUnreadThreads(QString networkLogin)
 
 bool Database::setThreadsState(QList<int> threadIds, bool read)
 {
-    const QMutexLocker locker(&mutex);
-    if (!isOpen())
-        return false;
-    for (const int id : qAsConst(threadIds)) {
-        QSqlQuery query = newQuery();
-        query.prepare(QStringLiteral("UPDATE thread SET is_read=? WHERE id=?"));
-        query.addBindValue(flagText(read));
-        query.addBindValue(id);
-        if (!query.exec()) {
-            LOG_WARNING() << "Database::setThreadState() Last error:" << query.lastError().text();
-            return false;
-        }
-    }
-    return true;
+    return setReadFlags(QStringLiteral("UPDATE thread SET is_read=? WHERE id=?"), threadIds, read,
+                        "Database::setThreadState() Last error:");
 }
 
 QList<QStringList> Database::getMessagesFromThread(int threadId)
@@ -263,12 +251,10 @@ int Database::getThreadLast(QString networkLogin)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT max(id) FROM thread WHERE network_login=?"));
-    query.addBindValue(networkLogin);
-    if (!execute(query) || !query.next())
-        return -1;
-    return query.value(0).toInt();
+    const QVariant id =
+        selectValue(QStringLiteral("SELECT max(id) FROM thread WHERE network_login=?"),
+                    {networkLogin});
+    return id.isValid() ? id.toInt() : -1;
 }
 
 int Database::getThreadId(QString networkLogin, int date)

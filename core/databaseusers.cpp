@@ -109,13 +109,11 @@ QString Database::getUserName(QString networkLogin)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return QLatin1String("");
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT name FROM users JOIN messanger ON users.id = "
-                                 "messanger.user_id WHERE messanger.login_network = ?"));
-    query.addBindValue(networkLogin);
-    if (!execute(query) || !query.next())
-        return QLatin1String("");
-    return query.value(0).toString();
+    const QVariant name = selectValue(QStringLiteral("SELECT name FROM users JOIN messanger ON "
+                                                     "users.id = messanger.user_id WHERE "
+                                                     "messanger.login_network = ?"),
+                                      {networkLogin});
+    return name.isValid() ? name.toString() : QLatin1String("");
 }
 
 QString Database::getUserName(int userId)
@@ -123,12 +121,8 @@ QString Database::getUserName(int userId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return QString();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT name FROM users WHERE id = ?"));
-    query.addBindValue(userId);
-    if (!execute(query) || !query.next())
-        return QString();
-    return query.value(0).toString();
+    return selectValue(QStringLiteral("SELECT name FROM users WHERE id = ?"), {userId})
+        .toString();
 }
 
 bool Database::insertMessanger(int userId, QString networkLogin, QString networkType)
@@ -189,15 +183,11 @@ QString Database::getMessangerName(int userId, QString networkType)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return QString();
-    QSqlQuery query = newQuery();
     // Qt's placeholder parsing needs the blank before AND.
-    query.prepare(QStringLiteral(
-        "SELECT login_network FROM messanger WHERE user_id=? AND type_network=?"));
-    query.addBindValue(userId);
-    query.addBindValue(networkType);
-    if (!execute(query) || !query.next())
-        return QString();
-    return query.value(0).toString();
+    return selectValue(QStringLiteral(
+                           "SELECT login_network FROM messanger WHERE user_id=? AND type_network=?"),
+                       {userId, networkType})
+        .toString();
 }
 
 QList<QStringList> Database::getMessangers(int userId)
