@@ -7,9 +7,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QUrl>
 
 #include <baseutils.h>
+#include <htmlsanitizer.h>
 #include <logline.h>
 
 #include "ContactList/contact.h"
@@ -215,7 +215,7 @@ void Archiver::exportFullArchive(bool quiet)
             const QString rowClass = name == profile ? QStringLiteral("in") : QStringLiteral("out");
             rows += row.arg(rowClass, locale.toString(date, dateFormat),
                             BaseUtils::escapeHtmlString(name),
-                            sanitizeMessageMarkup(message.value(1)));
+                            HtmlSanitizer::sanitize(message.value(1)));
         }
         if (rows.isEmpty())
             continue;
@@ -280,128 +280,4 @@ void Archiver::closeExportFile(QFile *file, const QString &title, const QString 
     templateFile.close();
     file->close();
     delete file;
-}
-
-// Markup of message text
-
-namespace {
-
-struct AllowedTag
-{
-    const char *name;
-    // Attributes kept on the tag; "href" is kept only for the schemes of safeLink.
-    QStringList attributes;
-    bool empty;
-};
-
-const QList<AllowedTag> &allowedTags()
-{
-    static const QList<AllowedTag> tags = {
-        {"b", {}, false},       {"i", {}, false},      {"u", {}, false},
-        {"s", {}, false},       {"em", {}, false},     {"strong", {}, false},
-        {"sub", {}, false},     {"sup", {}, false},    {"small", {}, false},
-        {"big", {}, false},     {"p", {}, false},      {"span", {}, false},
-        {"br", {}, true},       {"font", {QStringLiteral("color"), QStringLiteral("face"),
-                                          QStringLiteral("size")}, false},
-        {"a", {QStringLiteral("href")}, false},
-    };
-    return tags;
-}
-
-const AllowedTag *findTag(const QString &name)
-{
-    for (const AllowedTag &tag : allowedTags()) {
-        if (name == QLatin1String(tag.name))
-            return &tag;
-    }
-    return nullptr;
-}
-
-// A link target, when it is an absolute http, https or mailto address; else empty.
-QString safeLink(const QString &value)
-{
-    QString target = BaseUtils::unescapeHtmlString(value);
-    // Browsers drop control characters and blanks inside a scheme; so does the check.
-    target.remove(QRegularExpression(QStringLiteral("[\\x00-\\x20\\x7f]")));
-    const QUrl url(target, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid()
-        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
-            && scheme != QLatin1String("mailto")))
-        return QString();
-    return url.toString(QUrl::FullyEncoded);
-}
-
-QString sanitizedTag(const AllowedTag &tag, const QString &attributeText)
-{
-    static const QRegularExpression attributePattern(QStringLiteral(
-        "([^\\s\"'<>=/]+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'<>`]+)))?"));
-    QString result = QLatin1Char('<') + QLatin1String(tag.name);
-    QRegularExpressionMatchIterator it = attributePattern.globalMatch(attributeText);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        const QString name = match.captured(1).toLower();
-        if (!tag.attributes.contains(name))
-            continue;
-        QString value = match.captured(2) + match.captured(3) + match.captured(4);
-        if (name == QLatin1String("href")) {
-            value = safeLink(value);
-            if (value.isEmpty())
-                continue;
-        } else {
-            value = BaseUtils::unescapeHtmlString(value);
-        }
-        result += QLatin1Char(' ') + name + QStringLiteral("=\"")
-            + BaseUtils::escapeHtmlString(value) + QLatin1Char('"');
-    }
-    return result + QLatin1Char('>');
-}
-
-} // namespace
-
-QString Archiver::sanitizeMessageMarkup(const QString &text)
-{
-    constexpr int maxTagLength = 2048;
-    static const QRegularExpression tagPattern(
-        QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)((?:\\s+[^\\s\"'<>=/]+(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|"
-                       "[^\\s\"'<>`]+))?)*)\\s*/?>"));
-    QString result;
-    QStringList open;
-    int position = 0;
-    while (position < text.size()) {
-        // A bounded window keeps long texts linear; a longer tag is shown as text.
-        const QRegularExpressionMatch match =
-            tagPattern.match(text.midRef(position, maxTagLength), 0,
-                             QRegularExpression::NormalMatch,
-                             QRegularExpression::AnchoredMatchOption);
-        const AllowedTag *tag =
-            match.hasMatch() ? findTag(match.captured(2).toLower()) : nullptr;
-        if (!tag) {
-            // Anything that is not an allowed tag is shown as text, up to the next "<".
-            int next = text.indexOf(QLatin1Char('<'), position + 1);
-            if (next < 0)
-                next = text.size();
-            result += BaseUtils::escapeHtmlString(text.mid(position, next - position));
-            position = next;
-            continue;
-        }
-        position += match.capturedEnd();
-        const QString name = QLatin1String(tag->name);
-        if (match.captured(1).isEmpty()) {
-            result += sanitizedTag(*tag, match.captured(3));
-            if (!tag->empty)
-                open << name;
-        } else if (!tag->empty && open.contains(name)) {
-            // Closes what was opened inside it too, so the page's own table stays intact.
-            while (!open.isEmpty()) {
-                const QString last = open.takeLast();
-                result += QStringLiteral("</") + last + QLatin1Char('>');
-                if (last == name)
-                    break;
-            }
-        }
-    }
-    while (!open.isEmpty())
-        result += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
-    return result;
 }

@@ -28,9 +28,6 @@ public:
     static void closeExportFile(QFile *file, const QString &title, const QString &archive);
     // The heading and table head for a title given as plain text.
     static QString prepareExportHeader(const QString &title);
-    // Message text as page markup: formatting tags are kept, everything else is shown
-    // as text, so a message can never run code in the page.
-    static QString sanitizeMessageMarkup(const QString &text);
 
 signals:
     void insertMessage(int threadId, ProtocolEvent::MessageEvent event);

@@ -459,41 +459,6 @@ private slots:
         QVERIFY(written.exists());
         QCOMPARE(written.size(), 0);
     }
-
-    void messageMarkup_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("markup");
-
-        QTest::newRow("plain") << "a & b" << "a &amp; b";
-        QTest::newRow("formatting kept") << "<b>x</b> <I>y</I><br/>" << "<b>x</b> <i>y</i><br>";
-        QTest::newRow("script shown as text")
-            << "<script>alert(1)</script>" << "&lt;script&gt;alert(1)&lt;/script&gt;";
-        QTest::newRow("handler attribute dropped") << "<b onmouseover=\"x()\">b</b>" << "<b>b</b>";
-        QTest::newRow("unknown tag shown")
-            << "<img src=x onerror=alert(1)>" << "&lt;img src=x onerror=alert(1)&gt;";
-        QTest::newRow("http link") << "<a href='http://e.org/'>l</a>" << "<a href=\"http://e.org/\">l</a>";
-        QTest::newRow("mailto link") << "<a href=mailto:a@b.c>m</a>" << "<a href=\"mailto:a@b.c\">m</a>";
-        QTest::newRow("script link") << "<a href=\"javascript:x()\">l</a>" << "<a>l</a>";
-        QTest::newRow("hidden script link")
-            << "<a href=\"java&#x09;script&#58;x()\">l</a>" << "<a>l</a>";
-        QTest::newRow("data link") << "<a href=\"data:text/html,x\">l</a>" << "<a>l</a>";
-        QTest::newRow("attribute value escaped")
-            << "<font color='red\" onclick=\"x'>c</font>"
-            << "<font color=\"red&quot; onclick=&quot;x\">c</font>";
-        QTest::newRow("unclosed tags closed") << "<b><i>x" << "<b><i>x</i></b>";
-        QTest::newRow("stray closing tags") << "x</b></td>" << "x&lt;/td&gt;";
-        QTest::newRow("style dropped") << "<span style=\"background:url(x)\">s</span>"
-                                       << "<span>s</span>";
-        QTest::newRow("broken tag") << "a <b x" << "a &lt;b x";
-    }
-
-    void messageMarkup()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, markup);
-        QCOMPARE(Archiver::sanitizeMessageMarkup(text), markup);
-    }
 };
 
 HOLLET_TEST_MAIN(TestArchiver)
