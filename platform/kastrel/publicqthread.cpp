@@ -1,0 +1,6 @@
+#include "publicqthread.h"
+
+void PublicQThread::publicMSleep(unsigned long milliseconds)
+{
+    QThread::msleep(milliseconds);
+}
