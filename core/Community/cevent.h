@@ -11,6 +11,8 @@
 #include <QString>
 #include <QUrl>
 
+class CommunityItem;
+
 namespace CommunityEvent {
 
 class Event
@@ -24,6 +26,8 @@ public:
 
     // Stores the event in its kind's table of the profile database.
     virtual void addToDatabase() = 0;
+    // The event's row for the community list, under the group text; the caller owns it.
+    virtual CommunityItem *makeCommunityItem(const QString &group) = 0;
 
     // The community account's id: portal name, "::" and login.
     virtual QString getSource() const;

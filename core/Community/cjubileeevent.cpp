@@ -3,6 +3,7 @@
 #include <logline.h>
 
 #include "database.h"
+#include "TreeView/communityitem.h"
 
 namespace CommunityEvent {
 
@@ -14,6 +15,11 @@ JubileeEvent::JubileeEvent(QString source, NotificationType type)
 void JubileeEvent::addToDatabase()
 {
     Database::getInstance()->addEvent(*this);
+}
+
+CommunityItem *JubileeEvent::makeCommunityItem(const QString &group)
+{
+    return new CommunityItem(*this, group);
 }
 
 bool JubileeEvent::operator>=(const Event &other) const

@@ -18,6 +18,7 @@ public:
 
     // Stores the event through the profile database, which must exist.
     void addToDatabase() override;
+    CommunityItem *makeCommunityItem(const QString &group) override;
     bool operator>=(const Event &other) const override;
 
     virtual void setDate(QDate date);

@@ -3,6 +3,7 @@
 #include <logline.h>
 
 #include "database.h"
+#include "TreeView/communityitem.h"
 
 namespace CommunityEvent {
 
@@ -13,6 +14,11 @@ MediaEvent::MediaEvent(QString source, NotificationType type) : Event(std::move(
 void MediaEvent::addToDatabase()
 {
     Database::getInstance()->addEvent(*this);
+}
+
+CommunityItem *MediaEvent::makeCommunityItem(const QString &group)
+{
+    return new CommunityItem(*this, group);
 }
 
 bool MediaEvent::operator>=(const Event &other) const

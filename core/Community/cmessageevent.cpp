@@ -3,6 +3,7 @@
 #include <logline.h>
 
 #include "database.h"
+#include "TreeView/communityitem.h"
 
 namespace CommunityEvent {
 
@@ -14,6 +15,11 @@ MessageEvent::MessageEvent(QString source, NotificationType type)
 void MessageEvent::addToDatabase()
 {
     Database::getInstance()->addEvent(*this);
+}
+
+CommunityItem *MessageEvent::makeCommunityItem(const QString &group)
+{
+    return new CommunityItem(*this, group);
 }
 
 bool MessageEvent::operator>=(const Event &other) const

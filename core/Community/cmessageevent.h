@@ -17,6 +17,7 @@ public:
 
     // Stores the event through the profile database, which must exist.
     void addToDatabase() override;
+    CommunityItem *makeCommunityItem(const QString &group) override;
     // Also compares topic, receiver and attachment, and logs which step decided.
     bool operator>=(const Event &other) const override;
 

@@ -114,6 +114,17 @@ void FakeWebPage::requestMap(const QStringList &selectors)
     send([client, selectors](PageServer *server) { server->clientRequestMap(client, selectors); });
 }
 
+void FakeWebPage::openUri(const QString &browser, const QString &accountKey,
+                          const QString &address, bool flag)
+{
+    emit uriOpenRequested(browser, accountKey, address, flag);
+}
+
+void FakeWebPage::openBrowser(const QString &browser)
+{
+    emit browserOpenRequested(browser);
+}
+
 void FakeWebPage::onServerConnected(quint64 client)
 {
     if (client != clientId)

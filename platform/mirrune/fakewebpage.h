@@ -43,6 +43,12 @@ public:
     // Answered by mapReady(): the plain texts of the elements each CSS selector finds.
     void requestMap(const QStringList &selectors);
 
+    // The built-in browser. There is none here: each call is announced by its signal, with
+    // its arguments as given, for the host to open the address its own way.
+    virtual void openUri(const QString &browser, const QString &accountKey,
+                         const QString &address, bool flag);
+    virtual void openBrowser(const QString &browser);
+
 signals:
     void connected();
     void disconnected();
@@ -52,6 +58,8 @@ signals:
     void loadProgress(int percent);
     void javaScriptResult(QVariant value);
     void mapReady(PageMap map);
+    void uriOpenRequested(QString browser, QString accountKey, QString address, bool flag);
+    void browserOpenRequested(QString browser);
 
 private slots:
     void onServerConnected(quint64 client);

@@ -8,6 +8,7 @@
 #include "Community/cjubileeevent.h"
 #include "Community/cmediaevent.h"
 #include "Community/cmessageevent.h"
+#include "TreeView/communityitem.h"
 #include "qsharedptrlist.h"
 
 using CommunityEvent::Event;
@@ -22,6 +23,10 @@ class PlainEvent : public Event
 public:
     PlainEvent(QString source, NotificationType type) : Event(std::move(source), type) {}
     void addToDatabase() override {}
+    CommunityItem *makeCommunityItem(const QString &group) override
+    {
+        return new CommunityItem(getEventTime(), getSender(), getDescription(), group);
+    }
 };
 
 enum Kind { Plain, Jubilee, Media, Message };
