@@ -1,32 +1,13 @@
 #include "updaterchecktask.h"
 
-#include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QXmlStreamReader>
 
 #include <logline.h>
-
-namespace {
-
-struct UpdateServerSetting
-{
-    QMutex mutex;
-    QUrl server;
-};
-Q_GLOBAL_STATIC(UpdateServerSetting, updateServerSetting)
-
-QUrl defaultServer()
-{
-    return QUrl(QStringLiteral("http://update.velmora.pl"));
-}
-
-} // namespace
+#include <updaterhelper.h>
 
 UpdaterCheckTask::UpdaterCheckTask()
-    : server(updateServer())
+    : server(UpdaterHelper::updateServer())
 {
 }
 
@@ -37,52 +18,12 @@ QString UpdaterCheckTask::toString() const
     return QStringLiteral("UpdaterCheckTask");
 }
 
-QUrl UpdaterCheckTask::updateServer()
-{
-    QMutexLocker lock(&updateServerSetting->mutex);
-    return updateServerSetting->server.isEmpty() ? defaultServer() : updateServerSetting->server;
-}
-
-void UpdaterCheckTask::setUpdateServer(const QUrl &server)
-{
-    QUrl stored;
-    if ((server.scheme() == QLatin1String("http") || server.scheme() == QLatin1String("https"))
-        && !server.host().isEmpty()) {
-        stored.setScheme(server.scheme());
-        stored.setHost(server.host());
-        stored.setPort(server.port());
-    } else if (!server.isEmpty()) {
-        LOG_WARNING() << "Update server must be an http or https address, the product's server is used:"
-                      << server.toString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery);
-    }
-    QMutexLocker lock(&updateServerSetting->mutex);
-    updateServerSetting->server = stored;
-}
-
-QString UpdaterCheckTask::updateRequest(bool full)
-{
-    const QString version = QCoreApplication::applicationVersion();
-    return QLatin1String("/update.xml?version=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(version.isEmpty() ? QStringLiteral("0") : version))
-        + QLatin1String(full ? "&full=1" : "&full=0");
-}
-
-int UpdaterCheckTask::parseResponse(const QByteArray &body)
-{
-    QXmlStreamReader reader(body);
-    if (!reader.readNextStartElement() || reader.name() != QLatin1String("update"))
-        return -1;
-    bool ok = false;
-    const int code = reader.attributes().value(QLatin1String("code")).toInt(&ok);
-    return ok ? code : -1;
-}
-
 void UpdaterCheckTask::start()
 {
-    const QString request = updateRequest(true);
+    const QString request = UpdaterHelper::updateRequest(true);
     LOG_DEBUG() << request;
     // The request text is path and query; scheme, host and port are the configured server's.
-    const QUrl target = server.resolved(QUrl(updateRequest(true)));
+    const QUrl target = server.resolved(QUrl(QLatin1Char('/') + request));
     const int id = ++lastId;
     QNetworkReply *reply = client.get(QNetworkRequest(target));
     connect(reply, &QNetworkReply::finished, this, [this, id, reply] { onReplyFinished(id, reply); });
@@ -127,7 +68,7 @@ void UpdaterCheckTask::onFinished(int id, bool error)
     if (error) {
         emit finished(lastStatus, true);
     } else {
-        const int result = parseResponse(lastBody);
+        const int result = UpdaterHelper::parseResponse(lastBody);
         if (result == 200)
             emit finished(200, false);
         else

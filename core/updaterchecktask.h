@@ -2,7 +2,8 @@
 #define HOLLET_UPDATERCHECKTASK_H
 
 // Asks the product's update service whether a newer version exists and reports the outcome
-// through finished(statusCode, error). The main program decides when it runs.
+// through finished(statusCode, error). The main program decides when it runs; a task keeps
+// the service address it was made with.
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
@@ -25,16 +26,6 @@ public:
     void abort() override;
     void cancel() override;
     bool isRunning() const override;
-
-    // The update service: scheme, host and port, "http://update.velmora.pl" unless set.
-    // A task keeps the address it was made with.
-    static QUrl updateServer();
-    static void setUpdateServer(const QUrl &server);
-    // The path and query of the update question; full asks about the whole product.
-    static QString updateRequest(bool full);
-    // 200 when the answer is a good one, otherwise the code the answer carries, -1 when it
-    // cannot be read.
-    static int parseResponse(const QByteArray &body);
 
 signals:
     void finished(int statusCode, bool error);

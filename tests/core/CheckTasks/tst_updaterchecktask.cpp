@@ -5,6 +5,7 @@
 #include "localwebserver.h"
 #include "testmain.h"
 #include "updaterchecktask.h"
+#include "updaterhelper.h"
 
 class TestUpdaterCheckTask : public QObject
 {
@@ -27,12 +28,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(web.start());
-        UpdaterCheckTask::setUpdateServer(web.url());
+        UpdaterHelper::setUpdateServer(web.url());
     }
 
     void cleanupTestCase()
     {
-        UpdaterCheckTask::setUpdateServer(QUrl());
+        UpdaterHelper::setUpdateServer(QUrl());
     }
 
     void outcome_data()
@@ -76,9 +77,9 @@ private slots:
         QUrl address = web.url();
         address.setPort(closed.serverPort());
         closed.close();
-        UpdaterCheckTask::setUpdateServer(address);
+        UpdaterHelper::setUpdateServer(address);
         UpdaterCheckTask task;
-        UpdaterCheckTask::setUpdateServer(web.url());
+        UpdaterHelper::setUpdateServer(web.url());
         QSignalSpy finished(&task, &UpdaterCheckTask::finished);
         task.start();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
@@ -90,9 +91,9 @@ private slots:
     {
         QUrl secure = web.url();
         secure.setScheme(QStringLiteral("https"));
-        UpdaterCheckTask::setUpdateServer(secure);
+        UpdaterHelper::setUpdateServer(secure);
         UpdaterCheckTask task;
-        UpdaterCheckTask::setUpdateServer(web.url());
+        UpdaterHelper::setUpdateServer(web.url());
         serve(200, "<update code=\"200\"/>");
         QSignalSpy finished(&task, &UpdaterCheckTask::finished);
         task.start();
