@@ -7,8 +7,10 @@
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopedPointer>
 
 #include "basesettingshelper.h"
+#include "baseutils.h"
 #include "exception.h"
 #include "logline.h"
 
@@ -19,6 +21,18 @@ const QString encryptedAttribute = QStringLiteral("encrypted");
 // Marks, in memory only, a secret the driver could not decipher: it is written back as read.
 const QString sealedAttribute = QStringLiteral("kastrel-sealed");
 
+const QString globalFile = QStringLiteral("global.xml");
+
+// The global store has no key: values pass as they are.
+class KeylessDriver : public SettingsDriver
+{
+public:
+    void prepare(BaseSettings *) override {}
+    void teardown(BaseSettings *) override {}
+    QVariant encrypt(QVariant value, SettingsEntry *) override { return value; }
+    QVariant decrypt(QVariant value, SettingsEntry *) override { return value; }
+};
+
 bool isSecret(const QDomElement &element)
 {
     return element.attribute(encryptedAttribute) == QLatin1String("true");
@@ -27,6 +41,7 @@ bool isSecret(const QDomElement &element)
 } // namespace
 
 QPointer<BaseSettings> BaseSettings::instance;
+QPointer<BaseSettings> BaseSettings::globalInstance;
 
 BaseSettings::BaseSettings(QSharedPointer<SettingsDriver> driver, const QString &profile,
                            bool loadNow)
@@ -262,6 +277,8 @@ bool BaseSettings::isChanged() const
 
 QString BaseSettings::fileName() const
 {
+    if (!m_file.isEmpty())
+        return m_file;
     return BaseSettingsHelper::profilePath(m_profile) + QLatin1Char('/')
         + QLatin1String(BaseSettingsHelper::defaultSettingsFile);
 }
@@ -289,6 +306,32 @@ QString BaseSettings::file(const QString &name)
     if (instance.isNull() || QFileInfo(inApplication).isFile())
         return inApplication;
     return dir() + QLatin1Char('/') + name;
+}
+
+BaseSettings *BaseSettings::createGlobalInstance()
+{
+    deleteGlobalInstance();
+    QScopedPointer<BaseSettings> made(
+        new BaseSettings(QSharedPointer<SettingsDriver>(new KeylessDriver), QString(), false));
+    made->m_file = BaseUtils::getProfilesDir() + QLatin1Char('/') + globalFile;
+    made->init();
+    globalInstance = made.take();
+    return globalInstance;
+}
+
+bool BaseSettings::hasGlobalInstance()
+{
+    return !globalInstance.isNull();
+}
+
+BaseSettings *BaseSettings::getGlobalInstance()
+{
+    return globalInstance;
+}
+
+void BaseSettings::deleteGlobalInstance()
+{
+    delete globalInstance.data();
 }
 
 bool BaseSettings::isValidName(const QString &name)

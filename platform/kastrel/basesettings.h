@@ -60,6 +60,15 @@ public:
     // otherwise the open profile's directory.
     static QString file(const QString &name);
 
+    // The settings shared by all profiles: a store without a key over the file
+    // "global.xml" in the profiles directory. The host makes it once, before any profile
+    // needs it; an Exception* leaves when the file cannot be read. Making it again reads
+    // the file afresh.
+    static BaseSettings *createGlobalInstance();
+    static bool hasGlobalInstance();
+    static BaseSettings *getGlobalInstance();
+    static void deleteGlobalInstance();
+
 private:
     friend class SettingsEntry;
 
@@ -89,8 +98,11 @@ private:
     QStringList keysAt(const QString &key, bool indexed) const;
     bool renameAt(const QString &key, const QString &newName);
 
+    static QPointer<BaseSettings> globalInstance;
+
     QSharedPointer<SettingsDriver> m_driver;
     QString m_profile;
+    QString m_file; // the global store's file; a profile's store derives its own
     mutable QDomDocument m_document;
     mutable QHash<QString, QDomElement> m_cache;
     mutable QRecursiveMutex m_mutex;

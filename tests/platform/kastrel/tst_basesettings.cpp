@@ -316,6 +316,64 @@ private slots:
         delete settings;
         QVERIFY(!BaseSettings::hasInstance());
     }
+
+    void globalSettingsHaveTheirOwnFile()
+    {
+        ScratchProfile scratch;
+        const QString path = scratch.profilesDir() + QStringLiteral("/global.xml");
+        QVERIFY(!BaseSettings::hasGlobalInstance());
+        BaseSettings *global = BaseSettings::createGlobalInstance();
+        QVERIFY(global);
+        QVERIFY(BaseSettings::hasGlobalInstance());
+        QCOMPARE(BaseSettings::getGlobalInstance(), global);
+        QCOMPARE(global->fileName(), path);
+        QVERIFY(!QFile::exists(path));
+
+        (*global)[QStringLiteral("TermsOfUse.version")] = QStringLiteral("1.2");
+        // No key: a value marked secret stays readable in the file, as it is in memory.
+        (*global)[QStringLiteral("profile.lastUsed.name")] = QStringLiteral("ala");
+        (*global)[QStringLiteral("profile.lastUsed.name")].setAttribute(
+            QStringLiteral("encrypted"), QStringLiteral("true"));
+        QVERIFY(global->saveXml());
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray written = file.readAll();
+        QVERIFY(written.contains("<version>1.2</version>"));
+        QVERIFY(written.contains(">ala</name>"));
+
+        // A profile's settings are another store.
+        BaseSettings profileSettings(driver, profile, true);
+        QVERIFY(!profileSettings[QStringLiteral("TermsOfUse.version")].exists());
+
+        // Made again, the store reads the file afresh.
+        global = BaseSettings::createGlobalInstance();
+        QCOMPARE((*global)[QStringLiteral("TermsOfUse.version")]->toString(), QStringLiteral("1.2"));
+        QCOMPARE((*global)[QStringLiteral("profile.lastUsed.name")]->toString(), QStringLiteral("ala"));
+        BaseSettings::deleteGlobalInstance();
+        QVERIFY(!BaseSettings::hasGlobalInstance());
+        QVERIFY(!BaseSettings::getGlobalInstance());
+    }
+
+    void damagedGlobalFileIsReportedAndKept()
+    {
+        ScratchProfile scratch;
+        const QString path = scratch.profilesDir() + QStringLiteral("/global.xml");
+        const QByteArray damaged = "<settings><TermsOfUse>";
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(damaged);
+        file.close();
+        try {
+            BaseSettings::createGlobalInstance();
+            QFAIL("a damaged file must not open");
+        } catch (Exception *e) {
+            QVERIFY(e->getMessage().contains(path));
+            delete e;
+        }
+        QVERIFY(!BaseSettings::hasGlobalInstance());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), damaged);
+    }
 };
 
 HOLLET_TEST_MAIN(TestBaseSettings)
