@@ -25,6 +25,14 @@ int levelOf(QSslError::SslError error)
     }
 }
 
+int highestLevel(const QList<QSslError> &errors)
+{
+    int level = 0;
+    for (const QSslError &error : errors)
+        level = qMax(level, levelOf(error.error()));
+    return level;
+}
+
 // Qt's texts name the address; this one never shows user information.
 QString withoutCredentials(QString text, const QUrl &url)
 {
@@ -73,6 +81,11 @@ bool SyncHTTP::get(const QUrl &url, bool acceptSslErrors)
         acceptSslErrors);
 }
 
+void SyncHTTP::setAcceptNonCriticalOnly(bool only)
+{
+    m_nonCriticalOnly = only;
+}
+
 bool SyncHTTP::hasSslError() const
 {
     return !m_sslErrors.isEmpty();
@@ -80,10 +93,7 @@ bool SyncHTTP::hasSslError() const
 
 int SyncHTTP::sslErrorLevel() const
 {
-    int level = 0;
-    for (const QSslError &error : m_sslErrors)
-        level = qMax(level, levelOf(error.error()));
-    return level;
+    return highestLevel(m_sslErrors);
 }
 
 QString SyncHTTP::errorString() const
@@ -103,11 +113,18 @@ bool SyncHTTP::exchange(const QUrl &url, const Send &send, bool acceptSslErrors)
     QNetworkAccessManager manager;
     const std::unique_ptr<QNetworkReply> reply(send(manager));
 
+    bool refused = false;
     connect(reply.get(), &QNetworkReply::sslErrors, this,
-            [this, &reply, acceptSslErrors](const QList<QSslError> &errors) {
-                m_sslErrors += errors;
-                if (acceptSslErrors)
+            [this, &reply, &refused, acceptSslErrors](const QList<QSslError> &errors) {
+                const bool accepted =
+                    acceptSslErrors && (!m_nonCriticalOnly || highestLevel(errors) <= 1);
+                // Errors let through under the narrow acceptance leave no trace.
+                if (!accepted || !m_nonCriticalOnly)
+                    m_sslErrors += errors;
+                if (accepted)
                     reply->ignoreSslErrors(errors);
+                else
+                    refused = true;
             });
 
     bool timedOut = false;
@@ -128,7 +145,7 @@ bool SyncHTTP::exchange(const QUrl &url, const Send &send, bool acceptSslErrors)
     if (timedOut || !status.isValid()) {
         if (timedOut)
             m_errorString = tr("Serwer nie odpowiedział w wyznaczonym czasie.");
-        else if (hasSslError() && !acceptSslErrors)
+        else if (refused)
             m_errorString = tr("Certyfikat serwera nie został przyjęty.");
         else
             m_errorString = withoutCredentials(reply->errorString(), url);

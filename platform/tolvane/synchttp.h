@@ -33,6 +33,11 @@ public:
     bool post(const QUrl &url, const QByteArray &body, bool acceptSslErrors);
     bool get(const QUrl &url, bool acceptSslErrors);
 
+    // Narrows what an exchange with acceptSslErrors set lets through to certificate errors
+    // of level 1, which then count as none: the exchange goes on and hasSslError() stays
+    // false. A level-2 error ends it as if nothing were accepted. Off unless set.
+    void setAcceptNonCriticalOnly(bool only);
+
     // Of the last exchange: status code (0 without a reply) and body.
     int statusCode = 0;
     QByteArray responseBody;
@@ -50,6 +55,7 @@ private:
     bool exchange(const QUrl &url, const Send &send, bool acceptSslErrors);
 
     int m_timeout = 30000;
+    bool m_nonCriticalOnly = false;
     QList<QSslError> m_sslErrors;
     QString m_errorString;
 };

@@ -19,6 +19,8 @@ private Q_SLOTS:
     void timeout();
     void sslLevels_data();
     void sslLevels();
+    void nonCriticalOnly_data();
+    void nonCriticalOnly();
 
 private:
     QMap<QString, TestCertificate> m_certificates;
@@ -159,6 +161,45 @@ void TestSyncHttp::sslLevels()
     QCOMPARE(http.statusCode, goesOn ? 200 : 0);
     QCOMPARE(http.responseBody, goesOn ? QByteArray("ok") : QByteArray());
     // A refused certificate ends the exchange before the form leaves.
+    QCOMPARE(server.requests().size(), goesOn ? 1 : 0);
+}
+
+void TestSyncHttp::nonCriticalOnly_data()
+{
+    QTest::addColumn<QString>("certificate");
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<bool>("goesOn");
+    QTest::addColumn<int>("level");
+
+    QTest::newRow("trusted") << "trusted" << true << true << 0;
+    QTest::newRow("host name mismatch accepted as clean") << "otherName" << true << true << 0;
+    QTest::newRow("host name mismatch, not accepted") << "otherName" << false << false << 1;
+    QTest::newRow("self-signed never accepted") << "untrusted" << true << false << 2;
+    QTest::newRow("self-signed and mismatch never accepted") << "untrustedOtherName" << true << false
+                                                             << 2;
+}
+
+void TestSyncHttp::nonCriticalOnly()
+{
+    QFETCH(QString, certificate);
+    QFETCH(bool, accept);
+    QFETCH(bool, goesOn);
+    QFETCH(int, level);
+
+    const TestCertificate used = m_certificates.value(certificate);
+    LocalHttpsServer server(used.certificate, used.key);
+    QVERIFY(server.start());
+    server.setReply(200, "ok");
+
+    SyncHTTP http;
+    http.setTimeout(20000);
+    http.setAcceptNonCriticalOnly(true);
+    QCOMPARE(http.get(server.url(), accept), goesOn);
+    QCOMPARE(http.hasSslError(), level != 0);
+    QCOMPARE(http.sslErrorLevel(), level);
+    QCOMPARE(http.statusCode, goesOn ? 200 : 0);
+    QCOMPARE(http.responseBody, goesOn ? QByteArray("ok") : QByteArray());
+    QCOMPARE(http.errorString().isEmpty(), goesOn);
     QCOMPARE(server.requests().size(), goesOn ? 1 : 0);
 }
 
