@@ -1,8 +1,12 @@
 #include "contactbuilders.h"
 
+#include <ContactList/addresscontactitem.h>
 #include <ContactList/group.h>
 #include <ContactList/imcontactitem.h>
 #include <ContactList/metacontact.h>
+#include <ContactList/phonecontactitem.h>
+#include <ContactList/roomcontactitem.h>
+#include <ContactList/singlecontact.h>
 #include <Plugin/protocolplugin.h>
 
 QSharedPointer<ImContactItem> makeImItem(const QString &login,
@@ -37,4 +41,44 @@ QSharedPointer<Group> makeGroup(const QString &name)
     new Group(self);
     self->setName(name);
     return self.staticCast<Group>();
+}
+
+QSharedPointer<SingleContact> makeSingleContact(const QString &name,
+                                                const QSharedPointer<ContactItem> &item)
+{
+    QSharedPointer<Contact> self;
+    new SingleContact(self);
+    self->setName(name);
+    const QSharedPointer<SingleContact> contact = self.staticCast<SingleContact>();
+    contact->setItem(item);
+    return contact;
+}
+
+QSharedPointer<ContactItem> makePhoneItem(const QString &number)
+{
+    QSharedPointer<ContactItem> self;
+    new PhoneContactItem(self);
+    self.staticCast<PhoneContactItem>()->setNumber(number);
+    return self;
+}
+
+QSharedPointer<ContactItem> makeAddressItem(const QString &lastName)
+{
+    QSharedPointer<ContactItem> self;
+    new AddressContactItem(self);
+    self.staticCast<AddressContactItem>()->setLastName(lastName);
+    return self;
+}
+
+QSharedPointer<RoomContactItem> makeRoomItem(const QString &name, const QString &room,
+                                             const QSharedPointer<ProtocolPlugin> &account)
+{
+    QSharedPointer<ContactItem> self;
+    new RoomContactItem(self);
+    const QSharedPointer<RoomContactItem> item = self.staticCast<RoomContactItem>();
+    item->setName(name);
+    item->setRoom(room);
+    if (account)
+        item->setPlugin(account);
+    return item;
 }

@@ -12,6 +12,8 @@ class Group;
 class ImContactItem;
 class MetaContact;
 class ProtocolPlugin;
+class RoomContactItem;
+class SingleContact;
 
 // A messenger item with the login, bound to the account when one is given.
 QSharedPointer<ImContactItem> makeImItem(const QString &login,
@@ -20,5 +22,13 @@ QSharedPointer<ImContactItem> makeImItem(const QString &login,
 QSharedPointer<MetaContact> makeMetaContact(const QString &name,
                                             const QList<QSharedPointer<ContactItem>> &items = {});
 QSharedPointer<Group> makeGroup(const QString &name);
+// A contact that is no meta contact, owning the item.
+QSharedPointer<SingleContact> makeSingleContact(const QString &name,
+                                                const QSharedPointer<ContactItem> &item);
+QSharedPointer<ContactItem> makePhoneItem(const QString &number);
+QSharedPointer<ContactItem> makeAddressItem(const QString &lastName);
+// A chat room with its display name and channel, bound to the account when one is given.
+QSharedPointer<RoomContactItem> makeRoomItem(const QString &name, const QString &room,
+                                             const QSharedPointer<ProtocolPlugin> &account);
 
 #endif

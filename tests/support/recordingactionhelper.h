@@ -2,8 +2,10 @@
 #define TESTS_RECORDINGACTIONHELPER_H
 
 // A host's row action interface that writes down every call, the built-in browser's page
-// calls among them, in the order they came.
+// calls among them, in the order they came. An operation can be told to throw the base
+// library's Exception, as a host's dialog may.
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,11 +18,14 @@ class RecordingActionHelper : public WebTreeActionHelper
 public:
     RecordingActionHelper();
 
-    // One line per call: the operation's name and its arguments, " | " apart.
+    // One line per call: the operation's name and its arguments, " | " apart. A contact
+    // reads as its name, an IM item as its login, a room as its room, null as "null".
     QStringList calls;
     // The rows handed to groupDoubleClicked.
     QList<WebTreeItem *> doubleClickedGroups;
     bool groupEdited = false;
+    // The operation, after noting its call, throws new Exception with the message.
+    void throwOn(const QString &operation, const QString &message);
 
     FakeWebPage *fakeWebPage() override;
     QWidget *parentWidget() override;
@@ -43,6 +48,8 @@ public:
 
 private:
     void note(const QString &operation, const QStringList &arguments = QStringList());
+
+    QHash<QString, QString> failures;
 
     FakeWebPage page;
     QWidget parent;

@@ -1,9 +1,12 @@
 #include "recordingactionhelper.h"
 
+#include <exception.h>
+
 #include "ContactList/contact.h"
 #include "ContactList/imcontactitem.h"
 #include "ContactList/metacontact.h"
 #include "ContactList/protocolcontactitem.h"
+#include "ContactList/roomcontactitem.h"
 #include "Plugin/blogplugin.h"
 #include "Plugin/feedplugin.h"
 #include "Plugin/mailboxplugin.h"
@@ -26,10 +29,27 @@ QStringList idsOf(const QList<QSharedPointer<T>> &accounts)
     return ids;
 }
 
-template <class T>
-QString pointerText(const QSharedPointer<T> &value)
+QString describe(const QSharedPointer<Contact> &contact)
 {
-    return value ? QStringLiteral("set") : QStringLiteral("null");
+    return contact ? contact->getName() : QStringLiteral("null");
+}
+
+QString describe(const QSharedPointer<ProtocolContactItem> &item)
+{
+    if (const auto im = item.dynamicCast<ImContactItem>())
+        return im->getLogin();
+    if (const auto room = item.dynamicCast<RoomContactItem>())
+        return room->getRoom();
+    return item ? QString::fromLatin1(item->metaObject()->className()) : QStringLiteral("null");
+}
+
+template <class T>
+QStringList describeAll(const QList<QSharedPointer<T>> &values)
+{
+    QStringList texts;
+    for (const QSharedPointer<T> &value : values)
+        texts << describe(value);
+    return texts;
 }
 
 } // namespace
@@ -47,9 +67,17 @@ RecordingActionHelper::RecordingActionHelper()
                      [this](QString browser) { note(QStringLiteral("openBrowser"), {browser}); });
 }
 
+void RecordingActionHelper::throwOn(const QString &operation, const QString &message)
+{
+    failures.insert(operation, message);
+}
+
 void RecordingActionHelper::note(const QString &operation, const QStringList &arguments)
 {
     calls << QStringList(QStringList{operation} + arguments).join(QStringLiteral(" | "));
+    const auto failure = failures.constFind(operation);
+    if (failure != failures.cend())
+        throw new Exception(QStringLiteral("recordingactionhelper"), __LINE__, *failure);
 }
 
 FakeWebPage *RecordingActionHelper::fakeWebPage()
@@ -83,23 +111,17 @@ bool RecordingActionHelper::isContactGroupEdited(QString name)
 
 void RecordingActionHelper::deleteContacts(QList<QSharedPointer<Contact>> contacts)
 {
-    QStringList names;
-    for (const QSharedPointer<Contact> &contact : contacts)
-        names << pointerText(contact);
-    note(QStringLiteral("deleteContacts"), names);
+    note(QStringLiteral("deleteContacts"), describeAll(contacts));
 }
 
 void RecordingActionHelper::deleteContactItems(QList<QSharedPointer<ProtocolContactItem>> items)
 {
-    QStringList names;
-    for (const QSharedPointer<ProtocolContactItem> &item : items)
-        names << pointerText(item);
-    note(QStringLiteral("deleteContactItems"), names);
+    note(QStringLiteral("deleteContactItems"), describeAll(items));
 }
 
 void RecordingActionHelper::editContact(QSharedPointer<MetaContact> contact)
 {
-    note(QStringLiteral("editContact"), {pointerText(contact)});
+    note(QStringLiteral("editContact"), {describe(contact)});
 }
 
 void RecordingActionHelper::deleteBlogAccounts(QList<QSharedPointer<BlogPlugin>> accounts)
@@ -134,17 +156,17 @@ void RecordingActionHelper::editMailAccount(QSharedPointer<MailboxPlugin> accoun
 
 void RecordingActionHelper::showArchive(QSharedPointer<ImContactItem> item)
 {
-    note(QStringLiteral("showArchive"), {pointerText(item)});
+    note(QStringLiteral("showArchive"), {describe(item)});
 }
 
 void RecordingActionHelper::sendSms(QSharedPointer<Contact> contact)
 {
-    note(QStringLiteral("sendSms"), {pointerText(contact)});
+    note(QStringLiteral("sendSms"), {describe(contact)});
 }
 
 void RecordingActionHelper::sendFile(QSharedPointer<ImContactItem> item)
 {
-    note(QStringLiteral("sendFile"), {pointerText(item)});
+    note(QStringLiteral("sendFile"), {describe(item)});
 }
 
 void RecordingActionHelper::leaveRoom(QSharedPointer<ProtocolPlugin> account, const QString &room)
