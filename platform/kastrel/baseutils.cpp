@@ -76,6 +76,32 @@ QString BaseUtils::escapeHtmlString(const QString &text, bool)
     return escaped;
 }
 
+QString BaseUtils::escapeHtmlDescription(const QString &text)
+{
+    const QString escaped = escapeHtmlString(text);
+    QString described;
+    described.reserve(escaped.size());
+    for (int i = 0; i < escaped.size(); ++i) {
+        const QChar c = escaped.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < escaped.size() && escaped.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            described += QLatin1String("<br/>");
+        } else if (c == QLatin1Char('\n')) {
+            described += QLatin1String("<br/>");
+        } else {
+            described += c;
+        }
+    }
+    return described;
+}
+
+QString BaseUtils::unescapeHtmlDescription(const QString &text)
+{
+    QString plain = text;
+    return plain.replace(QLatin1String("<br/>"), QLatin1String(" "));
+}
+
 QString BaseUtils::unescapeHtmlString(const QString &text)
 {
     static const QRegularExpression reference(

@@ -27,6 +27,12 @@ public:
     // "<" becomes exactly "&lt;" and ">" exactly "&gt;". The flag is accepted for callers
     // that escape text already holding markup entities; both forms escape alike.
     static QString escapeHtmlString(const QString &text, bool keepEntities = false);
+    // A status description as element content: escaped as above, each line break (CRLF, LF
+    // or CR) written as "<br/>"; no links are made.
+    static QString escapeHtmlDescription(const QString &text);
+    // escapeHtmlDescription's result as plain text for a tooltip: each "<br/>" becomes one
+    // blank. Entities stay, so the result stays safe in a double-quoted attribute.
+    static QString unescapeHtmlDescription(const QString &text);
     // Undoes HTML escaping: named references for & < > " ' and non-breaking space, and
     // numeric references.
     static QString unescapeHtmlString(const QString &text);

@@ -55,6 +55,37 @@ private slots:
         QCOMPARE(BaseUtils::unescapeHtmlString(escaped), text);
     }
 
+    void escapeDescription_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("one line") << "na urlopie" << "na urlopie" << "na urlopie";
+        QTest::newRow("LF") << "jestem\nw pracy" << "jestem<br/>w pracy" << "jestem w pracy";
+        QTest::newRow("CRLF is one break") << "a\r\nb" << "a<br/>b" << "a b";
+        QTest::newRow("CR") << "a\rb" << "a<br/>b" << "a b";
+        QTest::newRow("LF CR is two breaks") << "a\n\rb" << "a<br/><br/>b" << "a  b";
+        QTest::newRow("markup escaped first")
+            << "<b>x</b>\n\"y\"" << "&lt;b&gt;x&lt;/b&gt;<br/>&quot;y&quot;"
+            << "&lt;b&gt;x&lt;/b&gt; &quot;y&quot;";
+        QTest::newRow("a typed break tag stays text")
+            << "a<br/>b" << "a&lt;br/&gt;b" << "a&lt;br/&gt;b";
+        QTest::newRow("no links") << "http://example.com/" << "http://example.com/"
+                                  << "http://example.com/";
+    }
+
+    void escapeDescription()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, markup);
+        QFETCH(QString, tooltip);
+        QCOMPARE(BaseUtils::escapeHtmlDescription(text), markup);
+        QCOMPARE(BaseUtils::unescapeHtmlDescription(markup), tooltip);
+        // The tooltip can stand in a double-quoted attribute.
+        QVERIFY(!tooltip.contains(QLatin1Char('"')));
+        QVERIFY(!tooltip.contains(QLatin1Char('<')));
+    }
+
     void escapeJs_data()
     {
         QTest::addColumn<QString>("text");
