@@ -8,6 +8,7 @@
 #include <baseutils.h>
 
 #include "TreeView/communityitem.h"
+#include "TreeView/grouptreeitem.h"
 #include "TreeView/webtreeitem.h"
 
 QList<WebTreeItem *> EmbeddedTreeView::getAllItems() const
@@ -171,6 +172,9 @@ WebTreeItem *EmbeddedTreeView::getGroupByChildId(WebTreeItem *item, QString id) 
 int EmbeddedTreeView::remove(WebTreeItem *item)
 {
     forgetNodes(item);
+    const auto *group = qobject_cast<const GroupTreeItem *>(item);
+    if (group && group->getName() == notificationGroupName())
+        emit notificationGroupShow(false);
     return takeRow(item);
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "TreeView/communityitem.h"
+#include "TreeView/grouptreeitem.h"
 #include "TreeView/messagegroup.h"
 #include "TreeView/messageitem.h"
 #include "TreeView/webtreeitem.h"
@@ -40,7 +41,8 @@ const SortPass sortPasses[] = {
     // 1, 2: the contact rows' own passes.
     {&CommunityItem::staticMetaObject, PassKind::Rows, &ordersBefore<CommunityItem>},
     {&MessageItem::staticMetaObject, PassKind::Rows, &ordersBefore<MessageItem>},
-    // 5, 6: the entry rows' passes. 7: the contact group rows' pass.
+    // 5, 6: the entry rows' passes.
+    {&GroupTreeItem::staticMetaObject, PassKind::Groups, &ordersBefore<GroupTreeItem>},
     {&MessageGroup::staticMetaObject, PassKind::Groups, &ordersBefore<MessageGroup>},
 };
 

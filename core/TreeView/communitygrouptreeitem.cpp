@@ -1,0 +1,7 @@
+#include "communitygrouptreeitem.h"
+
+void CommunityGroupTreeItem::notificationGroupSignal()
+{
+    if (getName() == tr("Powiadomienia"))
+        emit notificationGroupClicked();
+}
