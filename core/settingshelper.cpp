@@ -12,6 +12,7 @@
 #include <basesettingshelper.h>
 #include <exception.h>
 #include <logline.h>
+#include <profilexml.h>
 
 #include "resolveraessettingsdriver.h"
 
@@ -92,8 +93,12 @@ bool SettingsHelper::removeProfile(const QString &profile)
 
 bool SettingsHelper::overwriteProfile(const QString &profile, const QByteArray &data)
 {
-    // Written beside the old file and swapped in whole: a failed write keeps the old settings.
-    QSaveFile file(QFileInfo(settingsFileOf(profile)).absoluteFilePath());
+    // Written beside the old file and swapped in whole: a failed write keeps the old settings,
+    // and bytes that do not parse never replace them.
+    const QString path = QFileInfo(settingsFileOf(profile)).absoluteFilePath();
+    if (!ProfileXml::parses(data, path))
+        return false;
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(data) != data.size()) {

@@ -13,6 +13,7 @@
 #include "baseutils.h"
 #include "exception.h"
 #include "logline.h"
+#include "profilexml.h"
 
 namespace {
 
@@ -36,6 +37,45 @@ public:
 bool isSecret(const QDomElement &element)
 {
     return element.attribute(encryptedAttribute) == QLatin1String("true");
+}
+
+bool isXmlWhitespace(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r'))
+            return false;
+    }
+    return true;
+}
+
+// Makes a copy of the document fit for the file: every text and attribute value holds only
+// characters XML allows, and a value of nothing but whitespace goes into a CDATA section,
+// which the reader keeps (it drops whitespace-only text as indentation).
+void prepareForFile(QDomElement element)
+{
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); ++i) {
+        QDomAttr attribute = attributes.item(i).toAttr();
+        attribute.setValue(ProfileXml::cleaned(attribute.value()));
+    }
+    QString text;
+    bool hasChildElements = false;
+    for (QDomNode node = element.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        if (node.isElement()) {
+            hasChildElements = true;
+            prepareForFile(node.toElement());
+        } else if (node.isCharacterData()) {
+            node.setNodeValue(ProfileXml::cleaned(node.nodeValue()));
+            if (node.isText() || node.isCDATASection())
+                text += node.nodeValue();
+        }
+    }
+    if (hasChildElements || text.isEmpty() || !isXmlWhitespace(text))
+        return;
+    while (!element.firstChild().isNull())
+        element.removeChild(element.firstChild());
+    element.appendChild(element.ownerDocument().createCDATASection(text));
 }
 
 } // namespace
@@ -86,11 +126,21 @@ void BaseSettings::parse()
             throw new Exception(QStringLiteral("basesettings"), __LINE__,
                                 tr("Nie można odczytać pliku ustawień %1: %2")
                                     .arg(path, file.errorString()));
+        const QByteArray bytes = file.readAll();
         QString error;
         int line = 0;
         int column = 0;
-        if (!document.setContent(&file, &error, &line, &column)
-            || document.documentElement().isNull()) {
+        bool parsed = document.setContent(bytes, &error, &line, &column);
+        if (!parsed) {
+            // Earlier versions wrote characters that XML does not allow as they stood.
+            const QByteArray cleaned = ProfileXml::cleanedUtf8(bytes);
+            if (cleaned != bytes && document.setContent(cleaned)) {
+                LOG_WARNING() << "!!! Settings file" << path
+                              << "held characters XML does not allow; read as U+FFFD";
+                parsed = true;
+            }
+        }
+        if (!parsed || document.documentElement().isNull()) {
             LOG_WARNING() << "!!! Settings file" << path << "is damaged:" << error << "at"
                           << line << column;
             throw new Exception(QStringLiteral("basesettings"), __LINE__,
@@ -152,6 +202,7 @@ QByteArray BaseSettings::serialise(bool compact, bool *ok) const
         }
         setTextOf(target, sealed.toString());
     }
+    prepareForFile(copy.documentElement());
     return copy.toByteArray(compact ? -1 : 1);
 }
 
@@ -165,6 +216,8 @@ bool BaseSettings::saveXml()
         return false;
     }
     const QString path = fileName();
+    if (!ProfileXml::parses(bytes, path))
+        return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
         LOG_WARNING() << "!!! Cannot create the profile directory of" << path;
         return false;

@@ -469,8 +469,15 @@ private slots:
         QVERIFY(!QFile::exists(scratch.settingsFile(profile)));
 
         QVERIFY(!makeProfile().isEmpty());
-        QVERIFY(SettingsHelper::overwriteProfile(profile, QByteArray()));
-        QCOMPARE(scratch.readSettings(profile), QByteArray());
+        // Bytes that do not parse would leave a profile that cannot be opened: they are
+        // refused and the settings stay as they were.
+        const QByteArray made = scratch.readSettings(profile);
+        for (const QByteArray &broken :
+             {QByteArray(), QByteArray("<settings>"), QByteArray("<settings>\xef\xbf\xbf</settings>")}) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not replaced"));
+            QVERIFY(!SettingsHelper::overwriteProfile(profile, broken));
+            QCOMPARE(scratch.readSettings(profile), made);
+        }
         QVERIFY(SettingsHelper::overwriteProfile(profile, "<settings/>"));
         QCOMPARE(scratch.readSettings(profile), QByteArray("<settings/>"));
         QVERIFY(SettingsHelper::removeProfile(profile));

@@ -7,6 +7,7 @@
 #include <basesettings.h>
 #include <exception.h>
 
+#include "profiletexts.h"
 #include "scratchprofile.h"
 #include "testmain.h"
 
@@ -273,6 +274,64 @@ private slots:
         auto settings = open();
         (*settings)[QStringLiteral("a")] = 1;
         QVERIFY(!settings->saveXml());
+    }
+
+    void textsRoundTrip_data()
+    {
+        addProfileTextRows();
+        QTest::newRow("carriage return inside a text") << "a\r\nb\r" << "a\r\nb\r";
+    }
+
+    void textsRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ScratchProfile scratch;
+        {
+            auto settings = open();
+            (*settings)[QStringLiteral("a.value")] = text;
+            (*settings)[QStringLiteral("a.value")].setAttribute(QStringLiteral("note"), text);
+            (*settings)[QStringLiteral("a.next")] = QStringLiteral("after");
+            settings->setAttribute(QStringLiteral("label"), text);
+            QVERIFY(settings->saveXml());
+        }
+        auto reread = open();
+        QCOMPARE((*reread)[QStringLiteral("a.value")].value().toString(), expected);
+        QCOMPARE((*reread)[QStringLiteral("a.value")].attribute(QStringLiteral("note")), expected);
+        QCOMPARE((*reread)[QStringLiteral("a.next")].value().toString(), QStringLiteral("after"));
+        QCOMPARE(reread->attribute(QStringLiteral("label")), expected);
+        QCOMPARE((*reread)[QStringLiteral("a")].keys(),
+                 QStringList({QStringLiteral("value"), QStringLiteral("next")}));
+    }
+
+    void documentThatDoesNotParseKeepsTheFile()
+    {
+        ScratchProfile scratch;
+        const QByteArray original = "<settings><keep>me</keep></settings>";
+        QVERIFY(scratch.writeSettings(profile, original));
+        auto settings = open();
+        (*settings)[QStringLiteral("keep")] = QStringLiteral("changed");
+        settings->setAttribute(QStringLiteral("no such name"), QStringLiteral("x"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("settings.xml.* not replaced"));
+        QVERIFY(!settings->saveXml());
+        QVERIFY(settings->isChanged());
+        QCOMPARE(scratch.readSettings(profile), original);
+    }
+
+    void fileOfTheOldWriterOpens()
+    {
+        // Earlier versions wrote such characters as they stood; the profile opens with each
+        // as U+FFFD rather than being refused as damaged.
+        ScratchProfile scratch;
+        QVERIFY(scratch.writeSettings(profile, "<settings label=\"x\xef\xbf\xbf\">\n"
+                                               " <a>\xef\xbf\xbe\x01</a>\n <b>kept</b>\n"
+                                               "</settings>\n"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("characters XML does not allow"));
+        auto settings = open();
+        const QString bad(QChar(0xFFFD));
+        QCOMPARE((*settings)[QStringLiteral("a")].value().toString(), bad + bad);
+        QCOMPARE((*settings)[QStringLiteral("b")].value().toString(), QStringLiteral("kept"));
+        QCOMPARE(settings->attribute(QStringLiteral("label")), "x" + bad);
     }
 
     void damagedFileIsReportedAndKept()

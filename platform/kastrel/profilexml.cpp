@@ -1,0 +1,128 @@
+#include "profilexml.h"
+
+#include <QXmlStreamReader>
+
+#include "logline.h"
+
+namespace {
+
+const QChar replacement(0xFFFD);
+const char replacementUtf8[] = "\xef\xbf\xbd";
+
+// The length of the character at i, and its code point in *codePoint; 0 for a surrogate
+// without its partner.
+int characterAt(const QString &text, int i, uint *codePoint)
+{
+    const QChar c = text.at(i);
+    if (!c.isSurrogate()) {
+        *codePoint = c.unicode();
+        return 1;
+    }
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        *codePoint = QChar::surrogateToUcs4(c, text.at(i + 1));
+        return 2;
+    }
+    return 0;
+}
+
+// The length of the UTF-8 sequence at i, and its code point in *codePoint; 0 when the
+// bytes there are no complete sequence.
+int sequenceAt(const QByteArray &bytes, int i, uint *codePoint)
+{
+    const uchar lead = uchar(bytes.at(i));
+    int length = 0;
+    if (lead < 0x80) {
+        *codePoint = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        *codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        *codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        *codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size())
+        return 0;
+    for (int k = 1; k < length; ++k) {
+        const uchar next = uchar(bytes.at(i + k));
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        *codePoint = (*codePoint << 6) | (next & 0x3F);
+    }
+    return length;
+}
+
+} // namespace
+
+bool ProfileXml::isAllowed(uint codePoint)
+{
+    if (codePoint < 0x20)
+        return codePoint == 0x09 || codePoint == 0x0A || codePoint == 0x0D;
+    if (codePoint <= 0xD7FF)
+        return true;
+    if (codePoint < 0xE000)
+        return false;
+    return codePoint <= 0xFFFD || (codePoint >= 0x10000 && codePoint <= 0x10FFFF);
+}
+
+QString ProfileXml::cleaned(const QString &text)
+{
+    QString result;
+    int copiedUpTo = 0;
+    for (int i = 0; i < text.size();) {
+        uint codePoint = 0;
+        const int length = characterAt(text, i, &codePoint);
+        if (length > 0 && isAllowed(codePoint)) {
+            i += length;
+            continue;
+        }
+        if (result.isNull())
+            result.reserve(text.size());
+        result.append(text.constData() + copiedUpTo, i - copiedUpTo).append(replacement);
+        i += qMax(length, 1);
+        copiedUpTo = i;
+    }
+    if (result.isNull())
+        return text;
+    return result.append(text.constData() + copiedUpTo, text.size() - copiedUpTo);
+}
+
+QByteArray ProfileXml::cleanedUtf8(const QByteArray &bytes)
+{
+    QByteArray result;
+    int copiedUpTo = 0;
+    for (int i = 0; i < bytes.size();) {
+        uint codePoint = 0;
+        const int length = sequenceAt(bytes, i, &codePoint);
+        if (length == 0 || isAllowed(codePoint)) {
+            i += qMax(length, 1);
+            continue;
+        }
+        if (result.isNull())
+            result.reserve(bytes.size());
+        result.append(bytes.constData() + copiedUpTo, i - copiedUpTo).append(replacementUtf8);
+        i += length;
+        copiedUpTo = i;
+    }
+    if (result.isNull())
+        return bytes;
+    return result.append(bytes.constData() + copiedUpTo, bytes.size() - copiedUpTo);
+}
+
+bool ProfileXml::parses(const QByteArray &bytes, const QString &fileName)
+{
+    QXmlStreamReader reader(bytes);
+    while (!reader.atEnd())
+        reader.readNext();
+    if (!reader.hasError())
+        return true;
+    LOG_WARNING() << "!!!" << fileName << "not replaced: the new content does not parse:"
+                  << reader.errorString() << "at line" << reader.lineNumber() << "column"
+                  << reader.columnNumber();
+    return false;
+}
