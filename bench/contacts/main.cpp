@@ -1,5 +1,7 @@
 // Contact list figures: loading and saving a large "contacts.xml" against a bare XML pass
-// over the same file, and a burst of presence changes through the controller.
+// over the same file, and a burst of presence changes through the controller. Pages touched
+// for the first time are counted too: where that is slow (some virtual machines), it weighs
+// on building the list more than the XML does.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -9,6 +11,9 @@
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QtCrypto>
+
+#include <sys/mman.h>
+#include <sys/resource.h>
 
 #include <ContactList/contactscontroller.h>
 #include <ContactList/contactsloader.h>
@@ -49,6 +54,29 @@ QByteArray generateList()
     return xml;
 }
 
+long pageFaults()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// Microseconds to touch one fresh page of anonymous memory, over 16 MB.
+double freshPageCost()
+{
+    const size_t size = 16 << 20;
+    void *memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (size_t offset = 0; offset < size; offset += 4096)
+        static_cast<volatile char *>(memory)[offset] = 1;
+    const double cost = timer.nsecsElapsed() / 1000.0 / (size / 4096);
+    munmap(memory, size);
+    return cost;
+}
+
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type != QtDebugMsg)
@@ -86,14 +114,19 @@ int main(int argc, char *argv[])
 
     ContactsController controller(nullptr, nullptr);
     ContactsLoader loader(dir.path(), &controller);
+    long faults = pageFaults();
     timer.restart();
     loader.load();
     const qint64 load = timer.elapsed();
+    const long loadFaults = pageFaults() - faults;
 
     loader.createFile();
+    faults = pageFaults();
     timer.restart();
     loader.save();
     const qint64 save = timer.elapsed();
+    const long saveFaults = pageFaults() - faults;
+    const double pageCost = freshPageCost();
 
     QCoreApplication::processEvents();
     QList<QSharedPointer<ImContactItem> > items;
@@ -114,9 +147,11 @@ int main(int argc, char *argv[])
     printf("file: %d bytes, %d tokens, %d groups, %d contacts\n", int(xml.size()), tokens,
            int(controller.getGroups().size()), int(controller.getContacts().size()));
     printf("bare QXmlStreamReader pass: %lld ms\n", bareParse);
-    printf("load:                      %lld ms (%.1fx the bare pass; goal 3x)\n", load,
-           bareParse ? double(load) / bareParse : 0.0);
-    printf("save:                      %lld ms (goal under 200 ms)\n", save);
+    printf("load:                      %lld ms (%.1fx the bare pass; goal 3x), %ld fresh pages\n",
+           load, bareParse ? double(load) / bareParse : 0.0, loadFaults);
+    printf("save:                      %lld ms (goal under 150 ms), %ld fresh pages\n", save,
+           saveFaults);
+    printf("first touch of a fresh page: %.1f us\n", pageCost);
     printf("5000 state events to batch: %lld ms, of which 1000 ms flush delay (goal under "
            "500 ms besides it)\n",
            burst);

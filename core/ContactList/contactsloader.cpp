@@ -1,16 +1,23 @@
 #include "contactsloader.h"
 
+#include <vector>
+
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimerEvent>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 #include <basesettings.h>
 #include <logline.h>
+#include <profilexml.h>
 
 #include "ContactList/addresscontactitem.h"
 #include "ContactList/contactscontroller.h"
@@ -28,20 +35,100 @@ namespace {
 const int saveInterval = 120000;
 const int currentVersion = 1;
 
-// The value of a child element: the value of its first child node, empty when missing.
-QString valueOf(const QDomElement &parent, const QString &name)
+bool isWhitespace(const QXmlStreamReader &xml)
 {
-    return parent.firstChildElement(name).firstChild().nodeValue();
+    return xml.isWhitespace() && !xml.isCDATA();
 }
 
-QDomElement appendValue(QDomDocument &document, QDomElement &parent, const QString &name,
-                        const QString &value)
+// The value of the element the reader stands on, which is read up to its end tag: its
+// first run of text. Whitespace before a child element, comment or instruction only
+// indents it and counts as no text; whitespace alone is the value as it stands.
+QString readText(QXmlStreamReader &xml)
 {
-    QDomElement element = document.createElement(name);
-    if (!value.isEmpty())
-        element.appendChild(document.createTextNode(value));
-    parent.appendChild(element);
-    return element;
+    QString text;
+    bool firstRun = true;
+    bool whitespaceOnly = true;
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::Characters:
+            if (firstRun) {
+                text += xml.text();
+                whitespaceOnly = whitespaceOnly && isWhitespace(xml);
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        case QXmlStreamReader::StartElement:
+            xml.skipCurrentElement();
+            Q_FALLTHROUGH();
+        default:
+            if (firstRun && whitespaceOnly)
+                text.clear();
+            firstRun = false;
+            break;
+        }
+    }
+    return text;
+}
+
+// Hands each child element of the element the reader stands on to read(), with the index
+// of its name in names; only the first child of each name counts, other children are
+// skipped. read() reads the child up to its end tag.
+template <size_t N, class Read>
+void readChildren(QXmlStreamReader &xml, const QLatin1String (&names)[N], Read read)
+{
+    bool seen[N] = {};
+    while (xml.readNextStartElement()) {
+        const QStringRef name = xml.name();
+        size_t index = 0;
+        while (index < N && name != names[index])
+            ++index;
+        if (index < N && !seen[index]) {
+            seen[index] = true;
+            read(index);
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+}
+
+// The texts of the first children of these names; missing ones stay empty.
+template <size_t N>
+void readTexts(QXmlStreamReader &xml, const QLatin1String (&names)[N], QString (&texts)[N])
+{
+    readChildren(xml, names, [&](size_t index) { texts[index] = readText(xml); });
+}
+
+// Text content as it reads back: only characters XML allows, and each carriage return as
+// a character reference, which readers keep where a literal one would become a line feed.
+void writeText(QXmlStreamWriter &xml, const QString &text)
+{
+    const QString clean = ProfileXml::cleaned(text);
+    int from = 0;
+    for (int cr = clean.indexOf(QLatin1Char('\r')); cr >= 0;
+         cr = clean.indexOf(QLatin1Char('\r'), from)) {
+        xml.writeCharacters(clean.mid(from, cr - from));
+        xml.writeEntityReference(QStringLiteral("#13"));
+        from = cr + 1;
+    }
+    xml.writeCharacters(from == 0 ? clean : clean.mid(from));
+}
+
+// A child element holding the value; an empty value gives an element without content.
+void writeValue(QXmlStreamWriter &xml, const QString &name, const QString &value)
+{
+    if (value.isEmpty()) {
+        xml.writeEmptyElement(name);
+        return;
+    }
+    xml.writeStartElement(name);
+    writeText(xml, value);
+    xml.writeEndElement();
+}
+
+void writeId(QXmlStreamWriter &xml, const QString &id)
+{
+    xml.writeAttribute(QStringLiteral("id"), ProfileXml::cleaned(id));
 }
 
 template <class T>
@@ -49,15 +136,6 @@ void toGuiThread(const QSharedPointer<T> &object)
 {
     object->moveToThread(QCoreApplication::instance()->thread());
 }
-
-void replaceInText(const QDomElement &element, const QString &from, const QString &to)
-{
-    QDomNode text = element.firstChild();
-    if (text.isNull())
-        return;
-    text.setNodeValue(text.nodeValue().replace(from, to));
-}
-
 
 } // namespace
 
@@ -172,13 +250,16 @@ bool ContactsLoader::load()
         return true;
     }
 
+    QList<QSharedPointer<Group> > groups;
+    QList<QSharedPointer<Contact> > list;
+    int version = 0;
     QString readPath = listPath;
-    if (!loadDocumentContentFromFile(listPath)) {
+    if (!loadDocumentContentFromFile(listPath, groups, list, &version)) {
         if (QFile::exists(listPath))
             LOG_WARNING() << "!!! contact list unreadable, reading its backup instead:"
                           << backupPath;
         readPath = backupPath;
-        if (!loadDocumentContentFromFile(backupPath)) {
+        if (!loadDocumentContentFromFile(backupPath, groups, list, &version)) {
             LOG_WARNING() << "!!! neither contact list file could be read; nothing is saved"
                              " over them";
             if (loadFailureNotice)
@@ -187,11 +268,9 @@ bool ContactsLoader::load()
         }
     }
     LOG_DEBUG() << "zaladowano plik:" << readPath;
+    lastDocumentSize = int(qMin<qint64>(QFileInfo(readPath).size(), 64 << 20));
 
-    migrate();
-    QList<QSharedPointer<Group> > groups;
-    QList<QSharedPointer<Contact> > list;
-    parseXML(groups, list);
+    migrate(version, list);
     contacts->loadContacts(groups, list);
     listReady = true;
     if (migratedSavePending) {
@@ -201,7 +280,10 @@ bool ContactsLoader::load()
     return true;
 }
 
-bool ContactsLoader::loadDocumentContentFromFile(QString path)
+bool ContactsLoader::loadDocumentContentFromFile(const QString &path,
+                                                 QList<QSharedPointer<Group> > &groups,
+                                                 QList<QSharedPointer<Contact> > &contacts,
+                                                 int *version)
 {
     if (!QFile::exists(path)) {
         LOG_WARNING() << "Brak pliku:" << path;
@@ -213,32 +295,37 @@ bool ContactsLoader::loadDocumentContentFromFile(QString path)
         return false;
     }
     QString error;
-    QDomDocument parsed;
-    if (!parsed.setContent(&file, false, &error) || !error.isEmpty()) {
-        LOG_WARNING() << "błąd podczas wczytywania pliku:" << file.fileName() << error;
-        return false;
+    if (parseXML(file, groups, contacts, version, &error))
+        return true;
+    // Earlier versions wrote characters that XML does not allow as they stood.
+    QByteArray content;
+    if (file.seek(0))
+        content = file.readAll();
+    QByteArray cleaned = ProfileXml::cleanedUtf8(content);
+    if (cleaned != content) {
+        QBuffer buffer(&cleaned);
+        QString ignored;
+        if (buffer.open(QIODevice::ReadOnly)
+            && parseXML(buffer, groups, contacts, version, &ignored)) {
+            LOG_WARNING() << "!!!" << path
+                          << "held characters XML does not allow; read as U+FFFD";
+            return true;
+        }
     }
-    document = parsed;
-    return true;
+    LOG_WARNING() << "błąd podczas wczytywania pliku:" << file.fileName() << error;
+    return false;
 }
 
-void ContactsLoader::migrate()
+void ContactsLoader::migrate(int documentVersion, const QList<QSharedPointer<Contact> > &contacts)
 {
-    int version = 0;
     const QVariant stored = property("version");
-    if (stored.isValid()) {
-        version = stored.toInt();
-    } else {
-        const QDomElement list = document.firstChildElement(QStringLiteral("list"));
-        if (list.hasAttribute(QStringLiteral("version")))
-            version = list.attribute(QStringLiteral("version")).toInt();
-    }
+    const int version = stored.isValid() ? stored.toInt() : documentVersion;
 
-    using Migration = void (*)(QDomDocument &);
-    static const Migration migrations[] = {static_cast<Migration>(&migrateFrom0), nullptr};
+    using Migration = void (*)(const QList<QSharedPointer<Contact> > &);
+    static const Migration migrations[] = {&migrateFrom0, nullptr};
     // A negative version is read as the oldest one.
     for (int step = qMax(version, 0); step < currentVersion && migrations[step]; ++step)
-        migrations[step](document);
+        migrations[step](contacts);
     setProperty("version", currentVersion);
 
     if (version != currentVersion) {
@@ -250,57 +337,115 @@ void ContactsLoader::migrate()
     }
 }
 
-void migrateFrom0(QDomDocument &document)
+void migrateFrom0(const QList<QSharedPointer<Contact> > &contacts)
 {
-    const QDomElement contacts = document.firstChildElement(QStringLiteral("list"))
-                                     .firstChildElement(QStringLiteral("contacts"));
-    if (contacts.isNull())
-        return;
     const QString at = QStringLiteral("@");
-    for (QDomElement room = contacts.firstChildElement(QStringLiteral("roomsinglecontact"));
-         !room.isNull(); room = room.nextSiblingElement(QStringLiteral("roomsinglecontact"))) {
-        const QDomElement plugin = room.firstChildElement(QStringLiteral("item"))
-                                       .firstChildElement(QStringLiteral("conference"))
-                                       .firstChildElement(QStringLiteral("plugin"));
-        replaceInText(plugin, at + ProductInfo::oldIrcHost(), at + ProductInfo::imDomain());
-    }
+    const QString oldIrc = at + ProductInfo::oldIrcHost();
     const QString oldDomain = at + ProductInfo::oldImDomain();
     const QString newDomain = at + ProductInfo::imDomain();
-    for (QDomElement meta = contacts.firstChildElement(QStringLiteral("metacontact"));
-         !meta.isNull(); meta = meta.nextSiblingElement(QStringLiteral("metacontact"))) {
-        replaceInText(meta.firstChildElement(QStringLiteral("name")), oldDomain, newDomain);
-        const QDomElement items = meta.firstChildElement(QStringLiteral("items"));
-        for (QDomElement im = items.firstChildElement(QStringLiteral("im")); !im.isNull();
-             im = im.nextSiblingElement(QStringLiteral("im"))) {
-            replaceInText(im.firstChildElement(QStringLiteral("login")), oldDomain, newDomain);
-            replaceInText(im.firstChildElement(QStringLiteral("plugin")), oldDomain, newDomain);
+    for (const QSharedPointer<Contact> &contact : contacts) {
+        const QSignalBlocker blockContact(contact.data());
+        if (contact->inherits("RoomSingleContact")) {
+            const QSharedPointer<ContactItem> item =
+                contact.staticCast<RoomSingleContact>()->getItem();
+            if (!item || !item->inherits("RoomContactItem"))
+                continue;
+            const QSharedPointer<RoomContactItem> room = item.staticCast<RoomContactItem>();
+            const QSignalBlocker blockItem(room.data());
+            if (room->getPluginId().contains(oldIrc))
+                room->setPlugin(QString(room->getPluginId()).replace(oldIrc, newDomain));
+        } else if (contact->inherits("MetaContact")) {
+            if (contact->getName().contains(oldDomain))
+                contact->setName(QString(contact->getName()).replace(oldDomain, newDomain));
+            const QSharedPointer<MetaContact> meta = contact.staticCast<MetaContact>();
+            for (const QSharedPointer<ImContactItem> &im : meta->getItems<ImContactItem>()) {
+                const QSignalBlocker blockItem(im.data());
+                if (im->getLogin().contains(oldDomain))
+                    im->setLogin(QString(im->getLogin()).replace(oldDomain, newDomain));
+                if (im->getPluginId().contains(oldDomain))
+                    im->setPlugin(QString(im->getPluginId()).replace(oldDomain, newDomain));
+            }
         }
     }
 }
 
-void ContactsLoader::parseXML(QList<QSharedPointer<Group> > &groups,
-                              QList<QSharedPointer<Contact> > &contacts)
+bool ContactsLoader::parseXML(QIODevice &document, QList<QSharedPointer<Group> > &groups,
+                              QList<QSharedPointer<Contact> > &contacts, int *version,
+                              QString *error)
 {
-    const QDomElement root = document.documentElement();
-    if (root.isNull())
-        return;
-    const QDomElement groupsElement = root.firstChildElement(QStringLiteral("groups"));
-    if (groupsElement.isNull())
-        return;
-    for (QDomElement element = groupsElement.firstChildElement(); !element.isNull();
-         element = element.nextSiblingElement()) {
-        QSharedPointer<Group> group;
-        loadContact(element, group, groups);
-        if (group)
-            groups.append(group);
+    groups.clear();
+    contacts.clear();
+    *version = 0;
+    QXmlStreamReader xml(&document);
+    bool groupsRead = false;
+    bool contactsSkipped = false;
+    if (xml.readNextStartElement()) {
+        // The root's name does not matter; only a "list" root tells a version.
+        if (xml.name() == QLatin1String("list"))
+            *version = xml.attributes().value(QLatin1String("version")).toInt();
+        bool contactsSeen = false;
+        while (xml.readNextStartElement()) {
+            if (xml.name() == QLatin1String("groups") && !groupsRead) {
+                groupsRead = true;
+                while (xml.readNextStartElement()) {
+                    QSharedPointer<Group> group;
+                    loadContact(xml, group, groups);
+                    if (group)
+                        groups.append(group);
+                }
+            } else if (xml.name() == QLatin1String("contacts") && !contactsSeen) {
+                contactsSeen = true;
+                // Contacts name their groups: before the groups they are read in a second
+                // pass.
+                if (groupsRead) {
+                    loadContactsSection(xml, groups, contacts);
+                } else {
+                    contactsSkipped = true;
+                    xml.skipCurrentElement();
+                }
+            } else {
+                xml.skipCurrentElement();
+            }
+        }
     }
-    const QDomElement contactsElement = root.firstChildElement(QStringLiteral("contacts"));
-    if (contactsElement.isNull())
-        return;
-    for (QDomElement element = contactsElement.firstChildElement(); !element.isNull();
-         element = element.nextSiblingElement()) {
+    while (!xml.atEnd())
+        xml.readNext();
+    if (xml.hasError()) {
+        *error = QStringLiteral("%1 (line %2, column %3)")
+                     .arg(xml.errorString())
+                     .arg(xml.lineNumber())
+                     .arg(xml.columnNumber());
+        groups.clear();
+        contacts.clear();
+        return false;
+    }
+    if (contactsSkipped && groupsRead && document.seek(0)) {
+        QXmlStreamReader again(&document);
+        again.readNextStartElement();
+        while (again.readNextStartElement()) {
+            if (again.name() == QLatin1String("contacts")) {
+                loadContactsSection(again, groups, contacts);
+                break;
+            }
+            again.skipCurrentElement();
+        }
+    }
+    return true;
+}
+
+void ContactsLoader::loadContactsSection(QXmlStreamReader &xml,
+                                         QList<QSharedPointer<Group> > &groups,
+                                         QList<QSharedPointer<Contact> > &contacts)
+{
+    // Nothing listens to the groups before the controller has them: their snapshots of
+    // each new member would be made for nobody.
+    std::vector<QSignalBlocker> quiet;
+    quiet.reserve(groups.size());
+    for (const QSharedPointer<Group> &group : groups)
+        quiet.emplace_back(group.data());
+    while (xml.readNextStartElement()) {
         QSharedPointer<Contact> contact;
-        loadContact(element, contact, groups);
+        loadContact(xml, contact, groups);
         if (contact)
             contacts.append(contact);
     }
@@ -330,9 +475,7 @@ bool ContactsLoader::save()
         LOG_WARNING() << "!!! the contact controller is gone; contacts not saved";
         return false;
     }
-    const QByteArray content =
-        buildDocument(contacts->getGroups(), contacts->getContacts()).toByteArray(2);
-    if (!writeListFiles(content))
+    if (!writeListFiles(buildDocument(contacts->getGroups(), contacts->getContacts())))
         return false;
     dirty = false;
     LOG_DEBUG() << "contacts saved";
@@ -344,6 +487,8 @@ bool ContactsLoader::writeListFiles(const QByteArray &content)
     const QString listPath = directory + fileName;
     const QString backupPath = directory + backupFileName;
     const QString previousPath = backupPath + QStringLiteral(".prev");
+    if (!ProfileXml::parses(content, listPath))
+        return false;
     for (const QString &path : {listPath, backupPath}) {
         const QFileInfo info(path);
         if (info.exists() && !info.isFile()) {
@@ -388,126 +533,136 @@ bool ContactsLoader::writeListFiles(const QByteArray &content)
     return true;
 }
 
-QDomDocument ContactsLoader::buildDocument(const QList<QSharedPointer<Group> > &groups,
-                                           const QList<QSharedPointer<Contact> > &contacts)
+QByteArray ContactsLoader::buildDocument(const QList<QSharedPointer<Group> > &groups,
+                                         const QList<QSharedPointer<Contact> > &contacts)
 {
-    QDomDocument built;
-    QDomElement root = built.createElement(QStringLiteral("list"));
-    root.setAttribute(QStringLiteral("version"), property("version").toInt());
-    built.appendChild(root);
-    QDomElement groupsElement = built.createElement(QStringLiteral("groups"));
+    QByteArray bytes;
+    // Room for a list the size of the last one, so that the buffer rarely grows.
+    bytes.reserve(lastDocumentSize + lastDocumentSize / 8);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QXmlStreamWriter xml(&buffer);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartElement(QStringLiteral("list"));
+    xml.writeAttribute(QStringLiteral("version"), QString::number(property("version").toInt()));
+    xml.writeStartElement(QStringLiteral("groups"));
     for (const QSharedPointer<Group> &group : groups)
-        saveContact(built, groupsElement, group.staticCast<Contact>());
-    root.appendChild(groupsElement);
-    QDomElement contactsElement = built.createElement(QStringLiteral("contacts"));
+        saveContact(xml, group.staticCast<Contact>());
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("contacts"));
     for (const QSharedPointer<Contact> &contact : contacts)
-        saveContact(built, contactsElement, contact);
-    root.appendChild(contactsElement);
-    return built;
+        saveContact(xml, contact);
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    // The writer starts with a line break before the root; the file does not.
+    if (bytes.startsWith('\n'))
+        bytes.remove(0, 1);
+    lastDocumentSize = bytes.size();
+    return bytes;
 }
 
 // Contacts and groups
 
-void ContactsLoader::saveContact(QDomDocument &document, QDomElement &parent,
-                                 QSharedPointer<Contact> contact)
+void ContactsLoader::saveContact(QXmlStreamWriter &xml, QSharedPointer<Contact> contact)
 {
     if (contact->inherits("Group"))
-        saveContact(document, parent, contact.staticCast<Group>());
+        saveContact(xml, contact.staticCast<Group>());
     else if (contact->inherits("MetaContact"))
-        saveContact(document, parent, contact.staticCast<MetaContact>());
+        saveContact(xml, contact.staticCast<MetaContact>());
     else if (contact->inherits("RoomSingleContact"))
-        saveContact(document, parent, contact.staticCast<RoomSingleContact>());
+        saveContact(xml, contact.staticCast<RoomSingleContact>());
     else if (contact->inherits("SingleContact"))
-        saveContact(document, parent, contact.staticCast<SingleContact>());
+        saveContact(xml, contact.staticCast<SingleContact>());
 }
 
-void ContactsLoader::saveContact(QDomDocument &document, QDomElement &parent,
-                                 QSharedPointer<Group> group)
+void ContactsLoader::saveContact(QXmlStreamWriter &xml, QSharedPointer<Group> group)
 {
     if (group->isTemporary())
         return;
-    appendValue(document, parent, QStringLiteral("group"), group->getName());
+    writeValue(xml, QStringLiteral("group"), group->getName());
 }
 
-QDomElement ContactsLoader::saveCommon(QDomDocument &document, const QString &tag,
-                                       const QSharedPointer<Contact> &contact)
+void ContactsLoader::saveCommon(QXmlStreamWriter &xml, const QString &tag,
+                                const QSharedPointer<Contact> &contact)
 {
-    QDomElement element = document.createElement(tag);
-    appendValue(document, element, QStringLiteral("name"), contact->getName());
+    xml.writeStartElement(tag);
+    writeValue(xml, QStringLiteral("name"), contact->getName());
     const bool hidden = contact->isTemporary() || contact->isHidden();
-    appendValue(document, element, QStringLiteral("hidden"),
-                hidden ? QStringLiteral("true") : QStringLiteral("false"));
-    QDomElement groups = appendValue(document, element, QStringLiteral("groups"), QString());
+    writeValue(xml, QStringLiteral("hidden"),
+               hidden ? QStringLiteral("true") : QStringLiteral("false"));
+    xml.writeStartElement(QStringLiteral("groups"));
     for (const QWeakPointer<Contact> &entry : contact->getParents()) {
         // A group deleted meanwhile leaves a dead entry; it names nothing any more.
         if (const QSharedPointer<Contact> group = entry.toStrongRef())
-            appendValue(document, groups, QStringLiteral("group"), group->getName());
+            writeValue(xml, QStringLiteral("group"), group->getName());
     }
-    return element;
+    xml.writeEndElement();
 }
 
-void ContactsLoader::saveContact(QDomDocument &document, QDomElement &parent,
-                                 QSharedPointer<MetaContact> contact)
+void ContactsLoader::saveContact(QXmlStreamWriter &xml, QSharedPointer<MetaContact> contact)
 {
     if (contact->isInternal())
         return;
-    QDomElement element = saveCommon(document, QStringLiteral("metacontact"), contact);
-    QDomElement items = appendValue(document, element, QStringLiteral("items"), QString());
+    saveCommon(xml, QStringLiteral("metacontact"), contact);
+    xml.writeStartElement(QStringLiteral("items"));
     for (const QSharedPointer<ContactItem> &item : contact->getItems()) {
         if (item)
-            saveContactItem(document, items, item);
+            saveContactItem(xml, item);
     }
-    parent.appendChild(element);
+    xml.writeEndElement();
+    xml.writeEndElement();
 }
 
-void ContactsLoader::saveSingle(QDomDocument &document, QDomElement &parent, const QString &tag,
+void ContactsLoader::saveSingle(QXmlStreamWriter &xml, const QString &tag,
                                 const QSharedPointer<SingleContact> &contact)
 {
     if (contact->isInternal())
         return;
-    QDomElement element = saveCommon(document, tag, contact);
-    QDomElement item = appendValue(document, element, QStringLiteral("item"), QString());
+    saveCommon(xml, tag, contact);
+    xml.writeStartElement(QStringLiteral("item"));
     if (contact->getItem())
-        saveContactItem(document, item, contact->getItem());
-    parent.appendChild(element);
+        saveContactItem(xml, contact->getItem());
+    xml.writeEndElement();
+    xml.writeEndElement();
 }
 
-void ContactsLoader::saveContact(QDomDocument &document, QDomElement &parent,
-                                 QSharedPointer<SingleContact> contact)
+void ContactsLoader::saveContact(QXmlStreamWriter &xml, QSharedPointer<SingleContact> contact)
 {
-    saveSingle(document, parent, QStringLiteral("singlecontact"), contact);
+    saveSingle(xml, QStringLiteral("singlecontact"), contact);
 }
 
-void ContactsLoader::saveContact(QDomDocument &document, QDomElement &parent,
-                                 QSharedPointer<RoomSingleContact> contact)
+void ContactsLoader::saveContact(QXmlStreamWriter &xml, QSharedPointer<RoomSingleContact> contact)
 {
-    saveSingle(document, parent, QStringLiteral("roomsinglecontact"), contact);
+    saveSingle(xml, QStringLiteral("roomsinglecontact"), contact);
 }
 
-void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<Contact> &contact,
+void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<Contact> &contact,
                                  QList<QSharedPointer<Group> > &groups)
 {
-    const QString tag = element.tagName();
+    const QStringRef tag = xml.name();
     if (tag == QLatin1String("group")) {
         QSharedPointer<Group> group;
-        loadContact(element, group, groups);
+        loadContact(xml, group, groups);
         contact = group;
     } else if (tag == QLatin1String("metacontact")) {
         QSharedPointer<MetaContact> meta;
-        loadContact(element, meta, groups);
+        loadContact(xml, meta, groups);
         contact = meta;
     } else if (tag == QLatin1String("roomsinglecontact")) {
         QSharedPointer<RoomSingleContact> room;
-        loadContact(element, room, groups);
+        loadContact(xml, room, groups);
         contact = room;
     } else if (tag == QLatin1String("singlecontact")) {
         QSharedPointer<SingleContact> single;
-        loadContact(element, single, groups);
+        loadContact(xml, single, groups);
         contact = single;
+    } else {
+        xml.skipCurrentElement();
     }
 }
 
-void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<Group> &group,
+void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<Group> &group,
                                  QList<QSharedPointer<Group> > &groups)
 {
     Q_UNUSED(groups)
@@ -516,31 +671,36 @@ void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<Group> &gr
     toGuiThread(self);
     group = self.staticCast<Group>();
     group->blockSignals(true);
-    group->setName(element.firstChild().nodeValue());
+    group->setName(readText(xml));
     group->setTemporary(false);
     group->blockSignals(false);
 }
 
-void ContactsLoader::loadCommon(QDomElement &element, const QSharedPointer<Contact> &contact,
-                                const QList<QSharedPointer<Group> > &groups)
+namespace {
+
+// Joins the contact to the first group of each name that a "group" child names.
+void linkGroups(QXmlStreamReader &xml, const QSharedPointer<Contact> &contact,
+                const QList<QSharedPointer<Group> > &groups)
 {
-    contact->setName(valueOf(element, QStringLiteral("name")));
-    contact->setHidden(valueOf(element, QStringLiteral("hidden")) == QLatin1String("true"));
-    const QDomElement names = element.firstChildElement(QStringLiteral("groups"));
-    for (QDomElement reference = names.firstChildElement(QStringLiteral("group"));
-         !reference.isNull(); reference = reference.nextSiblingElement(QStringLiteral("group"))) {
-        const QString name = reference.firstChild().nodeValue();
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("group")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        const QString name = readText(xml);
         for (const QSharedPointer<Group> &group : groups) {
             if (group->getName() == name) {
+                // Links both ways: the group gains the contact as its child.
                 contact->addParent(group);
-                group->addChild(contact);
                 break;
             }
         }
     }
 }
 
-void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<MetaContact> &contact,
+} // namespace
+
+void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<MetaContact> &contact,
                                  QList<QSharedPointer<Group> > &groups)
 {
     QSharedPointer<Contact> self;
@@ -548,24 +708,37 @@ void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<MetaContac
     toGuiThread(self);
     contact = self.staticCast<MetaContact>();
     contact->blockSignals(true);
-    loadCommon(element, self, groups);
-    const QDomElement items = element.firstChildElement(QStringLiteral("items"));
-    for (QDomElement child = items.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
-        QSharedPointer<ContactItem> item;
-        loadContactItem(child, item);
-        if (!item)
-            continue;
-        // Attaching a loaded item is no change of the list either.
-        item->blockSignals(true);
-        contact->addItem(item);
-        item->blockSignals(false);
-    }
+    static const QLatin1String names[] = {QLatin1String("name"), QLatin1String("hidden"),
+                                          QLatin1String("groups"), QLatin1String("items")};
+    readChildren(xml, names, [&](size_t field) {
+        switch (field) {
+        case 0:
+            self->setName(readText(xml));
+            break;
+        case 1:
+            self->setHidden(readText(xml) == QLatin1String("true"));
+            break;
+        case 2:
+            linkGroups(xml, self, groups);
+            break;
+        default:
+            while (xml.readNextStartElement()) {
+                QSharedPointer<ContactItem> item;
+                loadContactItem(xml, item);
+                if (!item)
+                    continue;
+                // Attaching a loaded item is no change of the list either.
+                item->blockSignals(true);
+                contact->addItem(item);
+                item->blockSignals(false);
+            }
+        }
+    });
     contact->blockSignals(false);
 }
 
 template <class T>
-void ContactsLoader::loadSingle(QDomElement &element, QSharedPointer<T> &contact,
+void ContactsLoader::loadSingle(QXmlStreamReader &xml, QSharedPointer<T> &contact,
                                 QList<QSharedPointer<Group> > &groups)
 {
     QSharedPointer<Contact> self;
@@ -573,135 +746,158 @@ void ContactsLoader::loadSingle(QDomElement &element, QSharedPointer<T> &contact
     toGuiThread(self);
     contact = self.template staticCast<T>();
     contact->blockSignals(true);
-    loadCommon(element, self, groups);
-    QDomElement child = element.firstChildElement(QStringLiteral("item")).firstChildElement();
-    if (!child.isNull()) {
-        QSharedPointer<ContactItem> item;
-        loadContactItem(child, item);
-        if (item) {
-            item->blockSignals(true);
-            contact->setItem(item);
-            item->blockSignals(false);
+    static const QLatin1String names[] = {QLatin1String("name"), QLatin1String("hidden"),
+                                          QLatin1String("groups"), QLatin1String("item")};
+    readChildren(xml, names, [&](size_t field) {
+        switch (field) {
+        case 0:
+            self->setName(readText(xml));
+            break;
+        case 1:
+            self->setHidden(readText(xml) == QLatin1String("true"));
+            break;
+        case 2:
+            linkGroups(xml, self, groups);
+            break;
+        default:
+            // Only the first item element counts.
+            if (xml.readNextStartElement()) {
+                QSharedPointer<ContactItem> item;
+                loadContactItem(xml, item);
+                if (item) {
+                    item->blockSignals(true);
+                    contact->setItem(item);
+                    item->blockSignals(false);
+                }
+                while (xml.readNextStartElement())
+                    xml.skipCurrentElement();
+            }
         }
-    }
+    });
     contact->blockSignals(false);
 }
 
-void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<SingleContact> &contact,
+void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<SingleContact> &contact,
                                  QList<QSharedPointer<Group> > &groups)
 {
-    loadSingle(element, contact, groups);
+    loadSingle(xml, contact, groups);
 }
 
-void ContactsLoader::loadContact(QDomElement &element, QSharedPointer<RoomSingleContact> &contact,
+void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<RoomSingleContact> &contact,
                                  QList<QSharedPointer<Group> > &groups)
 {
-    loadSingle(element, contact, groups);
+    loadSingle(xml, contact, groups);
 }
 
 // Items
 
-void ContactsLoader::saveContactItem(QDomDocument &document, QDomElement &parent,
-                                     QSharedPointer<ContactItem> item)
+void ContactsLoader::saveContactItem(QXmlStreamWriter &xml, QSharedPointer<ContactItem> item)
 {
     if (item->inherits("AddressContactItem"))
-        saveContactItem(document, parent, item.staticCast<AddressContactItem>());
+        saveContactItem(xml, item.staticCast<AddressContactItem>());
     else if (item->inherits("ImContactItem"))
-        saveContactItem(document, parent, item.staticCast<ImContactItem>());
+        saveContactItem(xml, item.staticCast<ImContactItem>());
     else if (item->inherits("PhoneContactItem"))
-        saveContactItem(document, parent, item.staticCast<PhoneContactItem>());
+        saveContactItem(xml, item.staticCast<PhoneContactItem>());
     else if (item->inherits("RoomContactItem"))
-        saveContactItem(document, parent, item.staticCast<RoomContactItem>());
+        saveContactItem(xml, item.staticCast<RoomContactItem>());
 }
 
-void ContactsLoader::saveContactItem(QDomDocument &document, QDomElement &parent,
-                                     QSharedPointer<RoomContactItem> item)
+void ContactsLoader::saveContactItem(QXmlStreamWriter &xml, QSharedPointer<RoomContactItem> item)
 {
-    QDomElement element = document.createElement(QStringLiteral("conference"));
-    element.setAttribute(QStringLiteral("id"), item->getId());
-    appendValue(document, element, QStringLiteral("name"), item->getName());
-    appendValue(document, element, QStringLiteral("plugin"), item->getStoredPluginId());
-    appendValue(document, element, QStringLiteral("room"), item->getRoom());
-    parent.appendChild(element);
+    xml.writeStartElement(QStringLiteral("conference"));
+    writeId(xml, item->getId());
+    writeValue(xml, QStringLiteral("name"), item->getName());
+    writeValue(xml, QStringLiteral("plugin"), item->getStoredPluginId());
+    writeValue(xml, QStringLiteral("room"), item->getRoom());
+    xml.writeEndElement();
 }
 
-void ContactsLoader::saveContactItem(QDomDocument &document, QDomElement &parent,
-                                     QSharedPointer<PhoneContactItem> item)
+void ContactsLoader::saveContactItem(QXmlStreamWriter &xml, QSharedPointer<PhoneContactItem> item)
 {
-    QDomElement element = document.createElement(QStringLiteral("phone"));
-    element.setAttribute(QStringLiteral("id"), item->getId());
-    appendValue(document, element, QStringLiteral("name"), item->getName());
-    appendValue(document, element, QStringLiteral("number"), item->getNumber());
-    parent.appendChild(element);
+    xml.writeStartElement(QStringLiteral("phone"));
+    writeId(xml, item->getId());
+    writeValue(xml, QStringLiteral("name"), item->getName());
+    writeValue(xml, QStringLiteral("number"), item->getNumber());
+    xml.writeEndElement();
 }
 
-void ContactsLoader::saveContactItem(QDomDocument &document, QDomElement &parent,
+void ContactsLoader::saveContactItem(QXmlStreamWriter &xml,
                                      QSharedPointer<AddressContactItem> item)
 {
-    QDomElement element = document.createElement(QStringLiteral("address"));
-    element.setAttribute(QStringLiteral("id"), item->getId());
-    appendValue(document, element, QStringLiteral("firstName"), item->getFirstName());
-    appendValue(document, element, QStringLiteral("secondName"), item->getSecondName());
-    appendValue(document, element, QStringLiteral("lastName"), item->getLastName());
-    parent.appendChild(element);
+    xml.writeStartElement(QStringLiteral("address"));
+    writeId(xml, item->getId());
+    writeValue(xml, QStringLiteral("firstName"), item->getFirstName());
+    writeValue(xml, QStringLiteral("secondName"), item->getSecondName());
+    writeValue(xml, QStringLiteral("lastName"), item->getLastName());
+    xml.writeEndElement();
 }
 
-void ContactsLoader::saveContactItem(QDomDocument &document, QDomElement &parent,
-                                     QSharedPointer<ImContactItem> item)
+void ContactsLoader::saveContactItem(QXmlStreamWriter &xml, QSharedPointer<ImContactItem> item)
 {
     if (!item->isReal())
         return;
-    QDomElement element = document.createElement(QStringLiteral("im"));
-    element.setAttribute(QStringLiteral("id"), item->getId());
-    QDomElement avatarElement = appendValue(document, element, QStringLiteral("avatar"), QString());
-    if (const QSharedPointer<AvatarInfo> avatar = item->getAvatar()) {
+    xml.writeStartElement(QStringLiteral("im"));
+    writeId(xml, item->getId());
+    const QSharedPointer<AvatarInfo> avatar = item->getAvatar();
+    if (avatar) {
+        xml.writeStartElement(QStringLiteral("avatar"));
         if (avatar->hasImage())
-            appendValue(document, avatarElement, QStringLiteral("pixmap"), avatar->toBase64());
+            writeValue(xml, QStringLiteral("pixmap"), avatar->toBase64());
         else
-            appendValue(document, avatarElement, QStringLiteral("url"), avatar->getUrl()->toString());
+            writeValue(xml, QStringLiteral("url"), avatar->getUrl()->toString());
         // Up to its first zero byte, like any C string of the program.
-        appendValue(document, avatarElement, QStringLiteral("checksum"),
-                    QString::fromUtf8(avatar->getChecksum().constData()));
+        writeValue(xml, QStringLiteral("checksum"),
+                   QString::fromUtf8(avatar->getChecksum().constData()));
+        xml.writeEndElement();
+    } else {
+        xml.writeEmptyElement(QStringLiteral("avatar"));
     }
-    appendValue(document, element, QStringLiteral("description"), item->getDescription());
-    appendValue(document, element, QStringLiteral("login"), item->getLogin());
-    appendValue(document, element, QStringLiteral("plugin"), item->getStoredPluginId());
-    appendValue(document, element, QStringLiteral("resource"), item->getResource());
-    parent.appendChild(element);
+    writeValue(xml, QStringLiteral("description"), item->getDescription());
+    writeValue(xml, QStringLiteral("login"), item->getLogin());
+    writeValue(xml, QStringLiteral("plugin"), item->getStoredPluginId());
+    writeValue(xml, QStringLiteral("resource"), item->getResource());
+    xml.writeEndElement();
 }
 
-void ContactsLoader::loadContactItem(QDomElement &element, QSharedPointer<ContactItem> &item)
+void ContactsLoader::loadContactItem(QXmlStreamReader &xml, QSharedPointer<ContactItem> &item)
 {
-    const QString tag = element.tagName();
+    const QStringRef tag = xml.name();
     if (tag == QLatin1String("address")) {
         QSharedPointer<AddressContactItem> address;
-        loadContactItem(element, address);
+        loadContactItem(xml, address);
         item = address;
     } else if (tag == QLatin1String("conference")) {
         QSharedPointer<RoomContactItem> room;
-        loadContactItem(element, room);
+        loadContactItem(xml, room);
         item = room;
     } else if (tag == QLatin1String("im")) {
         QSharedPointer<ImContactItem> im;
-        loadContactItem(element, im);
+        loadContactItem(xml, im);
         item = im;
     } else if (tag == QLatin1String("phone")) {
         QSharedPointer<PhoneContactItem> phone;
-        loadContactItem(element, phone);
+        loadContactItem(xml, phone);
         item = phone;
+    } else {
+        xml.skipCurrentElement();
     }
 }
 
-void ContactsLoader::loadContactItem(QDomElement &element, QSharedPointer<RoomContactItem> &item)
+void ContactsLoader::loadContactItem(QXmlStreamReader &xml, QSharedPointer<RoomContactItem> &item)
 {
+    static const QLatin1String names[] = {QLatin1String("name"), QLatin1String("room"),
+                                          QLatin1String("plugin")};
+    QString texts[3];
+    readTexts(xml, names, texts);
     QSharedPointer<ContactItem> self;
     new RoomContactItem(self);
     toGuiThread(self);
     QSharedPointer<RoomContactItem> room = self.staticCast<RoomContactItem>();
     room->blockSignals(true);
-    room->setName(valueOf(element, QStringLiteral("name")));
-    room->setRoom(valueOf(element, QStringLiteral("room")));
-    room->setPlugin(valueOf(element, QStringLiteral("plugin")));
+    room->setName(texts[0]);
+    room->setRoom(texts[1]);
+    room->setPlugin(texts[2]);
     room->blockSignals(false);
     if (room->getRoom().isEmpty()) {
         LOG_DEBUG() << "Empty login or plugin for contact";
@@ -715,57 +911,82 @@ void ContactsLoader::loadContactItem(QDomElement &element, QSharedPointer<RoomCo
     item = room;
 }
 
-void ContactsLoader::loadContactItem(QDomElement &element, QSharedPointer<PhoneContactItem> &item)
+void ContactsLoader::loadContactItem(QXmlStreamReader &xml, QSharedPointer<PhoneContactItem> &item)
 {
+    static const QLatin1String names[] = {QLatin1String("name"), QLatin1String("number")};
+    QString texts[2];
+    readTexts(xml, names, texts);
     QSharedPointer<ContactItem> self;
     new PhoneContactItem(self);
     toGuiThread(self);
     item = self.staticCast<PhoneContactItem>();
     item->blockSignals(true);
-    item->setName(valueOf(element, QStringLiteral("name")));
-    item->setNumber(valueOf(element, QStringLiteral("number")));
+    item->setName(texts[0]);
+    item->setNumber(texts[1]);
     item->blockSignals(false);
 }
 
-void ContactsLoader::loadContactItem(QDomElement &element, QSharedPointer<AddressContactItem> &item)
+void ContactsLoader::loadContactItem(QXmlStreamReader &xml,
+                                     QSharedPointer<AddressContactItem> &item)
 {
+    static const QLatin1String names[] = {QLatin1String("firstName"), QLatin1String("secondName"),
+                                          QLatin1String("lastName")};
+    QString texts[3];
+    readTexts(xml, names, texts);
     QSharedPointer<ContactItem> self;
     new AddressContactItem(self);
     toGuiThread(self);
     item = self.staticCast<AddressContactItem>();
     item->blockSignals(true);
-    item->setFirstName(valueOf(element, QStringLiteral("firstName")));
-    item->setSecondName(valueOf(element, QStringLiteral("secondName")));
-    item->setLastName(valueOf(element, QStringLiteral("lastName")));
+    item->setFirstName(texts[0]);
+    item->setSecondName(texts[1]);
+    item->setLastName(texts[2]);
     item->blockSignals(false);
 }
 
-void ContactsLoader::loadContactItem(QDomElement &element, QSharedPointer<ImContactItem> &item)
+void ContactsLoader::loadContactItem(QXmlStreamReader &xml, QSharedPointer<ImContactItem> &item)
 {
+    static const QLatin1String names[] = {QLatin1String("login"), QLatin1String("description"),
+                                          QLatin1String("plugin"), QLatin1String("avatar")};
+    static const QLatin1String avatarNames[] = {QLatin1String("url"), QLatin1String("pixmap"),
+                                                QLatin1String("checksum")};
+    QString texts[3];
+    bool hasAvatar = false;
+    bool avatarPresent[2] = {};
+    QString avatarTexts[3];
+    readChildren(xml, names, [&](size_t field) {
+        if (field < 3) {
+            texts[field] = readText(xml);
+            return;
+        }
+        hasAvatar = true;
+        readChildren(xml, avatarNames, [&](size_t part) {
+            if (part < 2)
+                avatarPresent[part] = true;
+            avatarTexts[part] = readText(xml);
+        });
+    });
+
     QSharedPointer<ContactItem> self;
     new ImContactItem(self);
     toGuiThread(self);
     item = self.staticCast<ImContactItem>();
     item->blockSignals(true);
-    item->setLogin(valueOf(element, QStringLiteral("login")));
-    item->setDescription(valueOf(element, QStringLiteral("description")));
-    item->setPlugin(valueOf(element, QStringLiteral("plugin")));
+    item->setLogin(texts[0]);
+    item->setDescription(texts[1]);
+    item->setPlugin(texts[2]);
     // An item whose account is not loaded keeps its avatar as well, for a later start.
     if (item->getLogin().isEmpty() || !item->getPlugin())
         LOG_DEBUG() << "Empty login or plugin for contact";
 
     QSharedPointer<AvatarInfo> avatar;
-    const QDomElement avatarElement = element.firstChildElement(QStringLiteral("avatar"));
-    if (!avatarElement.isNull()) {
-        const QDomElement url = avatarElement.firstChildElement(QStringLiteral("url"));
-        const QDomElement pixmap = avatarElement.firstChildElement(QStringLiteral("pixmap"));
-        const QByteArray checksum = valueOf(avatarElement, QStringLiteral("checksum")).toUtf8();
-        if (!url.isNull()) {
-            avatar.reset(new AvatarInfo(QUrl(url.firstChild().nodeValue()), checksum));
-        } else if (!pixmap.isNull()) {
+    if (hasAvatar) {
+        const QByteArray checksum = avatarTexts[2].toUtf8();
+        if (avatarPresent[0]) {
+            avatar.reset(new AvatarInfo(QUrl(avatarTexts[0]), checksum));
+        } else if (avatarPresent[1]) {
             QImage image;
-            if (image.loadFromData(
-                    QByteArray::fromBase64(pixmap.firstChild().nodeValue().toLocal8Bit())))
+            if (image.loadFromData(QByteArray::fromBase64(avatarTexts[1].toLocal8Bit())))
                 avatar.reset(new AvatarInfo(image, checksum));
             else
                 LOG_DEBUG() << "Zły format awatara";

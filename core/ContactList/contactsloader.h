@@ -6,7 +6,6 @@
 
 #include <functional>
 
-#include <QDomDocument>
 #include <QObject>
 #include <QPointer>
 #include <QSharedPointer>
@@ -17,8 +16,11 @@ class ContactItem;
 class ContactsController;
 class Group;
 class ImContactItem;
+class QIODevice;
 class MetaContact;
 class PhoneContactItem;
+class QXmlStreamReader;
+class QXmlStreamWriter;
 class RoomContactItem;
 class RoomSingleContact;
 class SingleContact;
@@ -43,45 +45,53 @@ public:
     // Replaces the box that tells the user that neither file could be read.
     void setLoadFailureNotice(std::function<void()> notice);
 
-    void migrate();
-    bool loadDocumentContentFromFile(QString path);
-    void parseXML(QList<QSharedPointer<Group> > &groups, QList<QSharedPointer<Contact> > &contacts);
+    // Brings the contacts read from a document of the given version up to the current one;
+    // the version of an earlier load in this process counts instead, if there was one.
+    void migrate(int documentVersion, const QList<QSharedPointer<Contact> > &contacts);
+    // Reads one list file into the two lists and tells the document's version; false, with
+    // a log line, when the file cannot be read or parsed.
+    bool loadDocumentContentFromFile(const QString &path, QList<QSharedPointer<Group> > &groups,
+                                     QList<QSharedPointer<Contact> > &contacts, int *version);
+    // Fills the two lists from a whole document; false, with the lists empty and the
+    // parser's message in *error, when the document is not well-formed.
+    bool parseXML(QIODevice &document, QList<QSharedPointer<Group> > &groups,
+                  QList<QSharedPointer<Contact> > &contacts, int *version, QString *error);
     // The document save() writes for these lists.
-    QDomDocument buildDocument(const QList<QSharedPointer<Group> > &groups,
-                               const QList<QSharedPointer<Contact> > &contacts);
+    QByteArray buildDocument(const QList<QSharedPointer<Group> > &groups,
+                             const QList<QSharedPointer<Contact> > &contacts);
+    // Replaces "contacts.xml" and its backup with the content, only once it parses.
+    bool writeListFiles(const QByteArray &content);
 
-    void saveContact(QDomDocument &document, QDomElement &parent, QSharedPointer<Contact> contact);
-    void saveContact(QDomDocument &document, QDomElement &parent, QSharedPointer<Group> group);
-    void saveContact(QDomDocument &document, QDomElement &parent, QSharedPointer<MetaContact> contact);
-    void saveContact(QDomDocument &document, QDomElement &parent, QSharedPointer<SingleContact> contact);
-    void saveContact(QDomDocument &document, QDomElement &parent,
-                     QSharedPointer<RoomSingleContact> contact);
+    // The writers append one element at the writer's position. The readers start on the
+    // element's start tag and read up to its end tag, whatever they make of it.
+    void saveContact(QXmlStreamWriter &xml, QSharedPointer<Contact> contact);
+    void saveContact(QXmlStreamWriter &xml, QSharedPointer<Group> group);
+    void saveContact(QXmlStreamWriter &xml, QSharedPointer<MetaContact> contact);
+    void saveContact(QXmlStreamWriter &xml, QSharedPointer<SingleContact> contact);
+    void saveContact(QXmlStreamWriter &xml, QSharedPointer<RoomSingleContact> contact);
 
-    void loadContact(QDomElement &element, QSharedPointer<Contact> &contact,
+    void loadContact(QXmlStreamReader &xml, QSharedPointer<Contact> &contact,
                      QList<QSharedPointer<Group> > &groups);
-    void loadContact(QDomElement &element, QSharedPointer<Group> &group,
+    void loadContact(QXmlStreamReader &xml, QSharedPointer<Group> &group,
                      QList<QSharedPointer<Group> > &groups);
-    void loadContact(QDomElement &element, QSharedPointer<MetaContact> &contact,
+    void loadContact(QXmlStreamReader &xml, QSharedPointer<MetaContact> &contact,
                      QList<QSharedPointer<Group> > &groups);
-    void loadContact(QDomElement &element, QSharedPointer<SingleContact> &contact,
+    void loadContact(QXmlStreamReader &xml, QSharedPointer<SingleContact> &contact,
                      QList<QSharedPointer<Group> > &groups);
-    void loadContact(QDomElement &element, QSharedPointer<RoomSingleContact> &contact,
+    void loadContact(QXmlStreamReader &xml, QSharedPointer<RoomSingleContact> &contact,
                      QList<QSharedPointer<Group> > &groups);
 
-    void saveContactItem(QDomDocument &document, QDomElement &parent, QSharedPointer<ContactItem> item);
-    void saveContactItem(QDomDocument &document, QDomElement &parent,
-                         QSharedPointer<RoomContactItem> item);
-    void saveContactItem(QDomDocument &document, QDomElement &parent,
-                         QSharedPointer<PhoneContactItem> item);
-    void saveContactItem(QDomDocument &document, QDomElement &parent,
-                         QSharedPointer<AddressContactItem> item);
-    void saveContactItem(QDomDocument &document, QDomElement &parent, QSharedPointer<ImContactItem> item);
+    void saveContactItem(QXmlStreamWriter &xml, QSharedPointer<ContactItem> item);
+    void saveContactItem(QXmlStreamWriter &xml, QSharedPointer<RoomContactItem> item);
+    void saveContactItem(QXmlStreamWriter &xml, QSharedPointer<PhoneContactItem> item);
+    void saveContactItem(QXmlStreamWriter &xml, QSharedPointer<AddressContactItem> item);
+    void saveContactItem(QXmlStreamWriter &xml, QSharedPointer<ImContactItem> item);
 
-    void loadContactItem(QDomElement &element, QSharedPointer<ContactItem> &item);
-    void loadContactItem(QDomElement &element, QSharedPointer<RoomContactItem> &item);
-    void loadContactItem(QDomElement &element, QSharedPointer<PhoneContactItem> &item);
-    void loadContactItem(QDomElement &element, QSharedPointer<AddressContactItem> &item);
-    void loadContactItem(QDomElement &element, QSharedPointer<ImContactItem> &item);
+    void loadContactItem(QXmlStreamReader &xml, QSharedPointer<ContactItem> &item);
+    void loadContactItem(QXmlStreamReader &xml, QSharedPointer<RoomContactItem> &item);
+    void loadContactItem(QXmlStreamReader &xml, QSharedPointer<PhoneContactItem> &item);
+    void loadContactItem(QXmlStreamReader &xml, QSharedPointer<AddressContactItem> &item);
+    void loadContactItem(QXmlStreamReader &xml, QSharedPointer<ImContactItem> &item);
 
 public slots:
     bool load();
@@ -94,21 +104,22 @@ protected:
 
 private:
     ContactsController *controller() const;
-    bool writeListFiles(const QByteArray &content);
     template <class T>
-    void loadSingle(QDomElement &element, QSharedPointer<T> &contact,
+    void loadSingle(QXmlStreamReader &xml, QSharedPointer<T> &contact,
                     QList<QSharedPointer<Group> > &groups);
-    void saveSingle(QDomDocument &document, QDomElement &parent, const QString &tag,
+    void saveSingle(QXmlStreamWriter &xml, const QString &tag,
                     const QSharedPointer<SingleContact> &contact);
-    QDomElement saveCommon(QDomDocument &document, const QString &tag,
-                           const QSharedPointer<Contact> &contact);
-    void loadCommon(QDomElement &element, const QSharedPointer<Contact> &contact,
-                    const QList<QSharedPointer<Group> > &groups);
+    void saveCommon(QXmlStreamWriter &xml, const QString &tag,
+                    const QSharedPointer<Contact> &contact);
+    void loadContactsSection(QXmlStreamReader &xml, QList<QSharedPointer<Group> > &groups,
+                             QList<QSharedPointer<Contact> > &contacts);
 
     QString directory;
     QString fileName;
     QString backupFileName;
-    QDomDocument document;
+    // The size of the list last read or written: the next document's buffer is made that
+    // large at once.
+    int lastDocumentSize = 0;
     bool dirty = false;
     int timerId = 0;
     // Saves wait until a list was loaded or the default list made.
@@ -121,7 +132,8 @@ private:
     static QPointer<ContactsLoader> instance;
 };
 
-// Brings a version-0 document up to version 1.
-void migrateFrom0(QDomDocument &document);
+// Brings contacts read from a version-0 document up to version 1: the account domains in
+// meta contacts and their messenger items, the chat server in room contacts.
+void migrateFrom0(const QList<QSharedPointer<Contact> > &contacts);
 
 #endif

@@ -1,5 +1,6 @@
 #include "profilexml.h"
 
+#include <QBuffer>
 #include <QXmlStreamReader>
 
 #include "logline.h"
@@ -116,7 +117,11 @@ QByteArray ProfileXml::cleanedUtf8(const QByteArray &bytes)
 
 bool ProfileXml::parses(const QByteArray &bytes, const QString &fileName)
 {
-    QXmlStreamReader reader(bytes);
+    // Read through a device, in blocks, rather than decoded whole in memory.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&buffer);
     while (!reader.atEnd())
         reader.readNext();
     if (!reader.hasError())

@@ -3,8 +3,10 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <ContactList/contactscontroller.h>
@@ -12,15 +14,24 @@
 #include <ContactList/roomsinglecontact.h>
 
 #include "contactdescription.h"
+#include "profiletexts.h"
 #include "testaccount.h"
 #include "testmain.h"
 
 namespace {
 
-QDomElement parseElement(const QString &xml, QDomDocument &document)
+// Reads the one element of xml with the reader function and checks that the reader ends on
+// that element's end tag.
+template <class Read>
+void readElement(const QString &xml, Read read)
 {
-    document.setContent(xml);
-    return document.documentElement();
+    QXmlStreamReader reader(xml);
+    QVERIFY(reader.readNextStartElement());
+    const QString name = reader.name().toString();
+    read(reader);
+    QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+    QVERIFY(reader.isEndElement());
+    QCOMPARE(reader.name().toString(), name);
 }
 
 QByteArray readFile(const QString &path)
@@ -100,6 +111,14 @@ private slots:
     void failedSaveKeepsBothFiles_data();
     void failedSaveKeepsBothFiles();
     void migratesVersion0();
+    void textsRoundTrip_data();
+    void textsRoundTrip();
+    void savedFileReadsAsADomDocument();
+    void avatarTextsAreCleaned();
+    void filesOfTheOldWriterAreRead();
+    void contentThatDoesNotParseReplacesNothing();
+    void documentSections_data();
+    void documentSections();
 
 private:
     QSharedPointer<ProtocolPlugin> imAccount;
@@ -168,10 +187,9 @@ void TestContactsLoader::readItem()
     QFETCH(QString, expected);
     QTemporaryDir dir;
     Profile profile(dir.path());
-    QDomDocument document;
-    QDomElement element = parseElement(xml, document);
     QSharedPointer<ContactItem> loaded;
-    profile.loader.loadContactItem(element, loaded);
+    readElement(xml,
+                [&](QXmlStreamReader &reader) { profile.loader.loadContactItem(reader, loaded); });
     QCOMPARE(describeItem(loaded), expected);
     if (loaded) {
         QVERIFY(!loaded->signalsBlocked());
@@ -216,6 +234,20 @@ void TestContactsLoader::readContact_data()
            "bound}";
     QTest::newRow("group inside contacts") << "<group>G</group>" << "Group|G|shown|[]";
     QTest::newRow("unknown element") << "<person><name>X</name></person>" << "";
+    QTest::newRow("whitespace name") << "<metacontact><name> \t </name></metacontact>"
+                                     << "MetaContact| \t |shown|[]";
+    QTest::newRow("indentation is no name")
+        << "<metacontact><name>\n  <b>x</b>\n</name><hidden>\n</hidden></metacontact>"
+        << "MetaContact||shown|[]";
+    QTest::newRow("text up to the first child")
+        << "<metacontact><name>Ala<!-- c -->ma</name></metacontact>" << "MetaContact|Ala|shown|[]";
+    QTest::newRow("entities and CDATA")
+        << "<metacontact><name>&lt;A&amp;&#x141;<![CDATA[<&>]]></name></metacontact>"
+        << "MetaContact|<A&Ł<&>|shown|[]";
+    QTest::newRow("first of repeated children")
+        << "<singlecontact><name>A</name><name>B</name><item/><item><phone><number>3</number>"
+           "</phone></item></singlecontact>"
+        << "SingleContact|A|shown|[]|{none}";
 }
 
 void TestContactsLoader::readContact()
@@ -226,16 +258,16 @@ void TestContactsLoader::readContact()
     Profile profile(dir.path());
     QList<QSharedPointer<Group> > groups;
     for (const QString &name : QStringList{"Praca", "Praca", "Dom"}) {
-        QDomDocument groupDocument;
-        QDomElement element = parseElement(QStringLiteral("<x>%1</x>").arg(name), groupDocument);
         QSharedPointer<Group> group;
-        profile.loader.loadContact(element, group, groups);
+        readElement(QStringLiteral("<x>%1</x>").arg(name), [&](QXmlStreamReader &reader) {
+            profile.loader.loadContact(reader, group, groups);
+        });
         groups.append(group);
     }
-    QDomDocument document;
-    QDomElement element = parseElement(xml, document);
     QSharedPointer<Contact> loaded;
-    profile.loader.loadContact(element, loaded, groups);
+    readElement(xml, [&](QXmlStreamReader &reader) {
+        profile.loader.loadContact(reader, loaded, groups);
+    });
     QCOMPARE(loaded ? describeContact(loaded) : QString(), expected);
     if (expected.contains(QLatin1String("[Praca")))
         QVERIFY(groups.at(1)->getChildren().isEmpty());
@@ -327,10 +359,8 @@ void TestContactsLoader::writerLeavesOut()
     notReal->setReal(false);
     temporary->addItem(notReal);
 
-    const QString text = profile.loader
-                             .buildDocument({temporaryGroup.staticCast<Group>()},
-                                            {internal, temporary})
-                             .toString(2);
+    const QString text = QString::fromUtf8(profile.loader.buildDocument(
+        {temporaryGroup.staticCast<Group>()}, {internal, temporary}));
     QCOMPARE(text, QStringLiteral("<list version=\"0\">\n  <groups/>\n  <contacts>\n"
                                   "    <metacontact>\n      <name>Tymcz</name>\n"
                                   "      <hidden>true</hidden>\n      <groups>\n"
@@ -473,6 +503,272 @@ void TestContactsLoader::migratesVersion0()
              describeAll(profile.controller.getContacts()));
     QVERIFY(readFile(profile.path("contacts.xml")).startsWith("<list version=\"1\">"));
     QCOMPARE(readFile(profile.path("contacts.xml")), readFile(profile.path("contacts.xml.bak")));
+}
+
+void TestContactsLoader::textsRoundTrip_data()
+{
+    addProfileTextRows();
+    QTest::newRow("carriage returns") << "\r\n\r" << "\r\n\r";
+}
+
+void TestContactsLoader::textsRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    int defaultContacts = 0;
+    {
+        Profile profile(dir.path());
+        QVERIFY(profile.loader.load());
+        defaultContacts = profile.controller.getContacts().size();
+        const auto group = contact<Group>(text);
+        const auto meta = contact<MetaContact>(text);
+        const auto im = item<ImContactItem>();
+        im->setLogin(text);
+        im->setDescription(text);
+        im->setResource(text);
+        im->setPlugin(text);
+        const auto phone = item<PhoneContactItem>();
+        phone->setName(text);
+        phone->setNumber(text);
+        const auto address = item<AddressContactItem>();
+        address->setFirstName(text);
+        address->setSecondName(text);
+        address->setLastName(text);
+        const auto conference = item<RoomContactItem>();
+        conference->setName(text);
+        conference->setRoom(text);
+        conference->setPlugin(text);
+        for (const QSharedPointer<ContactItem> &added :
+             QList<QSharedPointer<ContactItem> >{im, phone, address, conference})
+            meta->addItem(added);
+        const auto single = contact<SingleContact>(text);
+        const auto singleItem = item<PhoneContactItem>();
+        singleItem->setNumber(text);
+        single->setItem(singleItem);
+        const auto room = contact<RoomSingleContact>(text);
+        const auto roomItem = item<RoomContactItem>();
+        roomItem->setName(text);
+        roomItem->setRoom(text);
+        roomItem->setPlugin(text);
+        room->setItem(roomItem);
+        for (const QSharedPointer<Contact> &member :
+             QList<QSharedPointer<Contact> >{meta, single, room})
+            member->addParent(group);
+        profile.controller.loadContacts({group}, {meta, single, room});
+        QVERIFY(profile.loader.majorChanges());
+        const QByteArray saved = readFile(profile.path("contacts.xml"));
+        QVERIFY(saved.startsWith("<list version=\"0\">"));
+        QCOMPARE(readFile(profile.path("contacts.xml.bak")), saved);
+    }
+
+    Profile reread(dir.path());
+    QVERIFY(reread.loader.load());
+    const QList<QSharedPointer<Group> > groups = reread.controller.getGroups();
+    QCOMPARE(groups.size(), 1);
+    QCOMPARE(groups.first()->getName(), expected);
+    const QList<QSharedPointer<Contact> > contacts =
+        reread.controller.getContacts().mid(defaultContacts);
+    QCOMPARE(contacts.size(), 3);
+    for (const QSharedPointer<Contact> &loaded : contacts) {
+        QCOMPARE(loaded->getName(), expected);
+        QCOMPARE(loaded->getParents().size(), 1);
+        QCOMPARE(loaded->getParents().first().toStrongRef(), groups.first().staticCast<Contact>());
+    }
+
+    const auto meta = contacts.at(0).dynamicCast<MetaContact>();
+    QVERIFY(meta);
+    QCOMPARE(meta->getItems().size(), 4);
+    const auto im = meta->getItems().at(0).dynamicCast<ImContactItem>();
+    QVERIFY(im);
+    QCOMPARE(im->getLogin(), expected);
+    QCOMPARE(im->getDescription(), expected);
+    QCOMPARE(im->getPluginId(), expected);
+    const auto phone = meta->getItems().at(1).dynamicCast<PhoneContactItem>();
+    QVERIFY(phone);
+    QCOMPARE(phone->getName(), expected);
+    QCOMPARE(phone->getNumber(), expected);
+    const auto address = meta->getItems().at(2).dynamicCast<AddressContactItem>();
+    QVERIFY(address);
+    QCOMPARE(address->getFirstName(), expected);
+    QCOMPARE(address->getSecondName(), expected);
+    QCOMPARE(address->getLastName(), expected);
+    const auto conference = meta->getItems().at(3).dynamicCast<RoomContactItem>();
+    QVERIFY(conference);
+    QCOMPARE(conference->getName(), expected);
+    QCOMPARE(conference->getRoom(), expected);
+    QCOMPARE(conference->getPluginId(), expected);
+
+    const auto single = contacts.at(1).dynamicCast<SingleContact>();
+    QVERIFY(single && !single.dynamicCast<RoomSingleContact>());
+    const auto singleItem = single->getItem().dynamicCast<PhoneContactItem>();
+    QVERIFY(singleItem);
+    QCOMPARE(singleItem->getNumber(), expected);
+
+    const auto room = contacts.at(2).dynamicCast<RoomSingleContact>();
+    QVERIFY(room);
+    const auto roomItem = room->getItem().dynamicCast<RoomContactItem>();
+    QVERIFY(roomItem);
+    QCOMPARE(roomItem->getName(), expected);
+    QCOMPARE(roomItem->getRoom(), expected);
+    QCOMPARE(roomItem->getPluginId(), expected);
+}
+
+void TestContactsLoader::savedFileReadsAsADomDocument()
+{
+    // Older versions read the list as a DOM document: a file written now must read the same
+    // way there.
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("Zażółć & <gęślą> \"jaźń\" 😀");
+    {
+        Profile profile(dir.path());
+        QVERIFY(profile.loader.load());
+        const auto group = contact<Group>(QStringLiteral("Łódź"));
+        const auto meta = contact<MetaContact>(name);
+        meta->addParent(group);
+        const auto im = item<ImContactItem>();
+        im->setLogin(QStringLiteral("ola"));
+        im->setPlugin(imAccount);
+        im->setDescription(name);
+        meta->addItem(im);
+        profile.controller.loadContacts({group}, {meta});
+        QVERIFY(profile.loader.majorChanges());
+    }
+    QFile file(dir.path() + "/contacts.xml");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    QString error;
+    QVERIFY2(document.setContent(&file, false, &error), qPrintable(error));
+    const QDomElement root = document.documentElement();
+    QCOMPARE(root.tagName(), QStringLiteral("list"));
+    QCOMPARE(root.attribute(QStringLiteral("version")), QStringLiteral("0"));
+    QCOMPARE(root.firstChildElement("groups").firstChildElement("group").firstChild().nodeValue(),
+             QStringLiteral("Łódź"));
+    const QDomElement meta = root.firstChildElement("contacts").firstChildElement("metacontact");
+    QCOMPARE(meta.firstChildElement("name").firstChild().nodeValue(), name);
+    QCOMPARE(meta.firstChildElement("groups").firstChildElement("group").firstChild().nodeValue(),
+             QStringLiteral("Łódź"));
+    const QDomElement im = meta.firstChildElement("items").firstChildElement("im");
+    QCOMPARE(im.attribute("id"), QStringLiteral("velmora://ola"));
+    QCOMPARE(im.firstChildElement("description").firstChild().nodeValue(), name);
+    QCOMPARE(im.firstChildElement("login").firstChild().nodeValue(), QStringLiteral("ola"));
+    QCOMPARE(im.firstChildElement("plugin").firstChild().nodeValue(),
+             QStringLiteral("me@velmora.pl"));
+    QVERIFY(!im.firstChildElement("avatar").isNull());
+}
+
+void TestContactsLoader::avatarTextsAreCleaned()
+{
+    QTemporaryDir dir;
+    {
+        Profile profile(dir.path());
+        QVERIFY(profile.loader.load());
+        const auto im = item<ImContactItem>();
+        im->setLogin(QStringLiteral("ola"));
+        im->setPlugin(imAccount);
+        im->setAvatar(QSharedPointer<AvatarInfo>::create(
+            QUrl(QStringLiteral("http://a/") + QChar(0xFFFF) + QStringLiteral("b")),
+            QByteArray("c\x01s\xef\xbf\xbe")));
+        const auto meta = contact<MetaContact>(QStringLiteral("A"));
+        meta->addItem(im);
+        profile.controller.loadContacts({}, {meta});
+        QVERIFY(profile.loader.majorChanges());
+    }
+    Profile reread(dir.path());
+    QVERIFY(reread.loader.load());
+    const auto meta = reread.controller.getContacts().last().dynamicCast<MetaContact>();
+    QVERIFY(meta);
+    const auto im = meta->getItems<ImContactItem>().value(0);
+    QVERIFY(im && im->getAvatar());
+    QCOMPARE(im->getAvatar()->getUrl()->toString(),
+             QStringLiteral("http://a/") + QChar(0xFFFD) + QStringLiteral("b"));
+    QCOMPARE(im->getAvatar()->getChecksum(), QByteArray("c\xef\xbf\xbds\xef\xbf\xbd"));
+}
+
+void TestContactsLoader::filesOfTheOldWriterAreRead()
+{
+    // Earlier versions wrote such characters as they stood; the list is read with each as
+    // U+FFFD rather than lost.
+    QTemporaryDir dir;
+    Profile profile(dir.path());
+    const QByteArray old = "<list version=\"1\">\n  <groups>\n    <group>G\x01</group>\n"
+                           "  </groups>\n  <contacts>\n    <metacontact>\n      <name>Jan"
+                           "\xef\xbf\xbf</name>\n      <hidden>false</hidden>\n      <groups>\n"
+                           "        <group>G\x01</group>\n      </groups>\n      <items>\n"
+                           "        <phone>\n          <name>\xef\xbf\xbe</name>\n"
+                           "          <number>1</number>\n        </phone>\n      </items>\n"
+                           "    </metacontact>\n  </contacts>\n</list>\n";
+    QVERIFY(writeFile(profile.path("contacts.xml"), old));
+    QVERIFY(writeFile(profile.path("contacts.xml.bak"), old));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("characters XML does not allow"));
+    QVERIFY(profile.loader.load());
+    const QString bad(QChar(0xFFFD));
+    QCOMPARE(describeAll(profile.controller.getContacts()),
+             QStringList({"MetaContact|Jan" + bad + "|shown|[G" + bad + "]|{PhoneContactItem|"
+                          "phone://1/" + bad + "|" + bad + "|1}"}));
+    QCOMPARE(profile.failureNotices, 0);
+}
+
+void TestContactsLoader::contentThatDoesNotParseReplacesNothing()
+{
+    QTemporaryDir dir;
+    Profile profile(dir.path());
+    const QByteArray list = "<list version=\"1\"><groups/><contacts/></list>";
+    const QByteArray backup = "<list version=\"1\"><groups><group>B</group></groups></list>";
+    QVERIFY(writeFile(profile.path("contacts.xml"), list));
+    QVERIFY(writeFile(profile.path("contacts.xml.bak"), backup));
+    for (const QByteArray &content :
+         {QByteArray(), QByteArray("<list><groups>"), QByteArray("<list>\x01</list>"),
+          QByteArray("<list/><list/>")}) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("contacts.xml.* not replaced"));
+        QVERIFY(!profile.loader.writeListFiles(content));
+        QCOMPARE(readFile(profile.path("contacts.xml")), list);
+        QCOMPARE(readFile(profile.path("contacts.xml.bak")), backup);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+    QVERIFY(profile.loader.writeListFiles("<list/>"));
+    QCOMPARE(readFile(profile.path("contacts.xml")), QByteArray("<list/>"));
+    QCOMPARE(readFile(profile.path("contacts.xml.bak")), QByteArray("<list/>"));
+}
+
+void TestContactsLoader::documentSections_data()
+{
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QStringList>("groups");
+    QTest::addColumn<QStringList>("contacts");
+    const QByteArray contact = "<contacts><metacontact><name>A</name><groups><group>G</group>"
+                               "</groups></metacontact></contacts>";
+    QTest::newRow("groups first") << "<list version=\"1\"><groups><group>G</group></groups>"
+                                         + contact + "</list>"
+                                  << QStringList({"Group|G|shown|[]"})
+                                  << QStringList({"MetaContact|A|shown|[G]"});
+    QTest::newRow("contacts first") << "<list version=\"1\">" + contact
+                                           + "<groups><group>G</group></groups></list>"
+                                    << QStringList({"Group|G|shown|[]"})
+                                    << QStringList({"MetaContact|A|shown|[G]"});
+    QTest::newRow("no groups section, no contacts")
+        << "<list version=\"1\">" + contact + "</list>" << QStringList() << QStringList();
+    QTest::newRow("only the first sections count")
+        << "<list version=\"1\"><groups><group>G</group></groups><groups><group>H</group>"
+           "</groups>" + contact + "<contacts><singlecontact/></contacts></list>"
+        << QStringList({"Group|G|shown|[]"}) << QStringList({"MetaContact|A|shown|[G]"});
+    QTest::newRow("any root, other children ignored")
+        << "<lista><x><metacontact/></x><groups><group>G</group></groups>" + contact
+               + "</lista>"
+        << QStringList({"Group|G|shown|[]"}) << QStringList({"MetaContact|A|shown|[G]"});
+}
+
+void TestContactsLoader::documentSections()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QStringList, groups);
+    QFETCH(QStringList, contacts);
+    QTemporaryDir dir;
+    Profile profile(dir.path());
+    QVERIFY(writeFile(profile.path("contacts.xml"), document));
+    QVERIFY(profile.loader.load());
+    QCOMPARE(describeAll(profile.controller.getGroups()), groups);
+    QCOMPARE(describeAll(profile.controller.getContacts()), contacts);
 }
 
 HOLLET_TEST_MAIN(TestContactsLoader)

@@ -472,8 +472,8 @@ private slots:
         // Bytes that do not parse would leave a profile that cannot be opened: they are
         // refused and the settings stay as they were.
         const QByteArray made = scratch.readSettings(profile);
-        for (const QByteArray &broken :
-             {QByteArray(), QByteArray("<settings>"), QByteArray("<settings>\xef\xbf\xbf</settings>")}) {
+        for (const QByteArray &broken : {QByteArray(), QByteArray("<settings>"),
+                                         QByteArray("<settings>\xef\xbf\xbf</settings>")}) {
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not replaced"));
             QVERIFY(!SettingsHelper::overwriteProfile(profile, broken));
             QCOMPARE(scratch.readSettings(profile), made);
