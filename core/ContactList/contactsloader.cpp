@@ -698,30 +698,47 @@ void linkGroups(QXmlStreamReader &xml, const QSharedPointer<Contact> &contact,
     }
 }
 
-} // namespace
-
-void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<MetaContact> &contact,
-                                 QList<QSharedPointer<Group> > &groups)
+// A new contact of class T read from its element: the fields every contact element shares
+// ("name", "hidden", "groups"), and the container of its items, named itemsTag, handed to
+// readItems. Its signals stay blocked while it is read.
+template <class T, class ReadItems>
+QSharedPointer<T> readContactElement(QXmlStreamReader &xml, QLatin1String itemsTag,
+                                     const QList<QSharedPointer<Group> > &groups,
+                                     ReadItems readItems)
 {
     QSharedPointer<Contact> self;
-    new MetaContact(self);
+    new T(self);
     toGuiThread(self);
-    contact = self.staticCast<MetaContact>();
+    const QSharedPointer<T> contact = self.template staticCast<T>();
     contact->blockSignals(true);
-    static const QLatin1String names[] = {QLatin1String("name"), QLatin1String("hidden"),
-                                          QLatin1String("groups"), QLatin1String("items")};
+    const QLatin1String names[] = {QLatin1String("name"), QLatin1String("hidden"),
+                                   QLatin1String("groups"), itemsTag};
     readChildren(xml, names, [&](size_t field) {
         switch (field) {
         case 0:
-            self->setName(readText(xml));
+            contact->setName(readText(xml));
             break;
         case 1:
-            self->setHidden(readText(xml) == QLatin1String("true"));
+            contact->setHidden(readText(xml) == QLatin1String("true"));
             break;
         case 2:
             linkGroups(xml, self, groups);
             break;
         default:
+            readItems(contact);
+        }
+    });
+    contact->blockSignals(false);
+    return contact;
+}
+
+} // namespace
+
+void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<MetaContact> &contact,
+                                 QList<QSharedPointer<Group> > &groups)
+{
+    contact = readContactElement<MetaContact>(
+        xml, QLatin1String("items"), groups, [&](const QSharedPointer<MetaContact> &meta) {
             while (xml.readNextStartElement()) {
                 QSharedPointer<ContactItem> item;
                 loadContactItem(xml, item);
@@ -729,52 +746,31 @@ void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<MetaConta
                     continue;
                 // Attaching a loaded item is no change of the list either.
                 item->blockSignals(true);
-                contact->addItem(item);
+                meta->addItem(item);
                 item->blockSignals(false);
             }
-        }
-    });
-    contact->blockSignals(false);
+        });
 }
 
 template <class T>
 void ContactsLoader::loadSingle(QXmlStreamReader &xml, QSharedPointer<T> &contact,
                                 QList<QSharedPointer<Group> > &groups)
 {
-    QSharedPointer<Contact> self;
-    new T(self);
-    toGuiThread(self);
-    contact = self.template staticCast<T>();
-    contact->blockSignals(true);
-    static const QLatin1String names[] = {QLatin1String("name"), QLatin1String("hidden"),
-                                          QLatin1String("groups"), QLatin1String("item")};
-    readChildren(xml, names, [&](size_t field) {
-        switch (field) {
-        case 0:
-            self->setName(readText(xml));
-            break;
-        case 1:
-            self->setHidden(readText(xml) == QLatin1String("true"));
-            break;
-        case 2:
-            linkGroups(xml, self, groups);
-            break;
-        default:
+    contact = readContactElement<T>(
+        xml, QLatin1String("item"), groups, [&](const QSharedPointer<T> &single) {
             // Only the first item element counts.
-            if (xml.readNextStartElement()) {
-                QSharedPointer<ContactItem> item;
-                loadContactItem(xml, item);
-                if (item) {
-                    item->blockSignals(true);
-                    contact->setItem(item);
-                    item->blockSignals(false);
-                }
-                while (xml.readNextStartElement())
-                    xml.skipCurrentElement();
+            if (!xml.readNextStartElement())
+                return;
+            QSharedPointer<ContactItem> item;
+            loadContactItem(xml, item);
+            if (item) {
+                item->blockSignals(true);
+                single->setItem(item);
+                item->blockSignals(false);
             }
-        }
-    });
-    contact->blockSignals(false);
+            while (xml.readNextStartElement())
+                xml.skipCurrentElement();
+        });
 }
 
 void ContactsLoader::loadContact(QXmlStreamReader &xml, QSharedPointer<SingleContact> &contact,

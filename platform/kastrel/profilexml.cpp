@@ -9,6 +9,7 @@ namespace {
 
 const QChar replacement(0xFFFD);
 const char replacementUtf8[] = "\xef\xbf\xbd";
+const int replacementUtf8Length = 3;
 
 // The length of the character at i, and its code point in *codePoint; 0 for a surrogate
 // without its partner.
@@ -58,6 +59,31 @@ int sequenceAt(const QByteArray &bytes, int i, uint *codePoint)
     return length;
 }
 
+// The text with each character that span() marks replaced by the replacement (length
+// units). span(i, &replace) gives the length of the character at i and whether it is to be
+// replaced. A text with nothing to replace comes back shared.
+template <class Text, class Unit, class Span>
+Text replaced(const Text &text, const Unit *replacement, int length, Span span)
+{
+    Text result;
+    int copiedUpTo = 0;
+    for (int i = 0; i < text.size();) {
+        bool replace = false;
+        const int units = span(i, &replace);
+        if (replace) {
+            if (result.isNull())
+                result.reserve(text.size());
+            result.append(text.constData() + copiedUpTo, i - copiedUpTo);
+            result.append(replacement, length);
+            copiedUpTo = i + units;
+        }
+        i += units;
+    }
+    if (result.isNull())
+        return text;
+    return result.append(text.constData() + copiedUpTo, text.size() - copiedUpTo);
+}
+
 } // namespace
 
 bool ProfileXml::isAllowed(uint codePoint)
@@ -73,46 +99,22 @@ bool ProfileXml::isAllowed(uint codePoint)
 
 QString ProfileXml::cleaned(const QString &text)
 {
-    QString result;
-    int copiedUpTo = 0;
-    for (int i = 0; i < text.size();) {
+    return replaced(text, &replacement, 1, [&](int i, bool *replace) {
         uint codePoint = 0;
         const int length = characterAt(text, i, &codePoint);
-        if (length > 0 && isAllowed(codePoint)) {
-            i += length;
-            continue;
-        }
-        if (result.isNull())
-            result.reserve(text.size());
-        result.append(text.constData() + copiedUpTo, i - copiedUpTo).append(replacement);
-        i += qMax(length, 1);
-        copiedUpTo = i;
-    }
-    if (result.isNull())
-        return text;
-    return result.append(text.constData() + copiedUpTo, text.size() - copiedUpTo);
+        *replace = length == 0 || !isAllowed(codePoint);
+        return qMax(length, 1);
+    });
 }
 
 QByteArray ProfileXml::cleanedUtf8(const QByteArray &bytes)
 {
-    QByteArray result;
-    int copiedUpTo = 0;
-    for (int i = 0; i < bytes.size();) {
+    return replaced(bytes, replacementUtf8, replacementUtf8Length, [&](int i, bool *replace) {
         uint codePoint = 0;
         const int length = sequenceAt(bytes, i, &codePoint);
-        if (length == 0 || isAllowed(codePoint)) {
-            i += qMax(length, 1);
-            continue;
-        }
-        if (result.isNull())
-            result.reserve(bytes.size());
-        result.append(bytes.constData() + copiedUpTo, i - copiedUpTo).append(replacementUtf8);
-        i += length;
-        copiedUpTo = i;
-    }
-    if (result.isNull())
-        return bytes;
-    return result.append(bytes.constData() + copiedUpTo, bytes.size() - copiedUpTo);
+        *replace = length > 0 && !isAllowed(codePoint);
+        return qMax(length, 1);
+    });
 }
 
 bool ProfileXml::parses(const QByteArray &bytes, const QString &fileName)
