@@ -115,8 +115,11 @@ int Database::getMessageLatestDate(QString networkLogin)
     if (!isOpen())
         return -1;
     QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT max(messages.date) FROM messages, thread WHERE "
-                                 "thread.network_login=? AND thread.id = messages.thread_id"));
+    // The newest date of each of the login's threads is one look-up in the index on
+    // (thread_id, date), so the cost does not grow with the length of the conversation.
+    query.prepare(QStringLiteral("SELECT max((SELECT max(messages.date) FROM messages WHERE "
+                                 "messages.thread_id = thread.id)) FROM thread WHERE "
+                                 "thread.network_login=?"));
     query.addBindValue(networkLogin);
     if (!execute(query))
         return -1;
@@ -236,9 +239,8 @@ QList<QStringList> Database::getThreadsWithoutTemporaries(int userId)
     QSqlQuery query = newQuery();
     query.prepare(QStringLiteral(
         "SELECT id, date, network_login FROM thread, messanger WHERE thread.network_login = "
-        "messanger.login_network AND messanger.user_id = ?  AND id IN (SELECT thread_id FROM "
-        "messages JOIN thread ON thread.id = messages.thread_id WHERE messages.is_temporary=?) "
-        "ORDER BY date"));
+        "messanger.login_network AND messanger.user_id = ? AND EXISTS (SELECT 1 FROM messages "
+        "WHERE messages.thread_id = thread.id AND messages.is_temporary=?) ORDER BY date"));
     query.addBindValue(userId);
     query.addBindValue(flagText(false));
     if (!execute(query))

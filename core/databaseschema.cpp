@@ -160,11 +160,14 @@ const char *const flagNormalisation[] = {
 };
 
 // Look-ups of the archive and of the community checks; the tables themselves stay as
-// documented.
+// documented. A thread's messages and its newest date come from one index; the index on
+// thread_id alone, which it replaces, goes from databases that had it.
 const char *const indexes[] = {
-    "CREATE INDEX IF NOT EXISTS messages_thread_id ON messages(thread_id)",
+    "CREATE INDEX IF NOT EXISTS messages_thread_date ON messages(thread_id, date)",
+    "DROP INDEX IF EXISTS messages_thread_id",
     "CREATE INDEX IF NOT EXISTS thread_network_login ON thread(network_login)",
     "CREATE INDEX IF NOT EXISTS messanger_login_network ON messanger(login_network)",
+    "CREATE INDEX IF NOT EXISTS messanger_user_id ON messanger(user_id)",
     "CREATE INDEX IF NOT EXISTS users_name ON users(name)",
     "CREATE INDEX IF NOT EXISTS community_portals_name ON CommunityPortals(name)",
     "CREATE INDEX IF NOT EXISTS community_messages_portal "

@@ -1,6 +1,9 @@
-// Archives many messages over many contacts through the database's own operations, then
-// prints how long one more archived message, a 1000-message thread read, one community
-// check's stored-event reads and a bare prepared INSERT on the same file take.
+// Archives many messages over many contacts through the database's own operations. At
+// 10,000, 100,000 and 1,000,000 messages it prints what one more archived message costs
+// against a bare prepared INSERT into the same table on the same file: each in its own
+// transaction (the disk sync included) and inside an open transaction (the statements
+// alone). At the end: the fill time, a 1000-message thread read and one community check's
+// stored-event reads.
 // Usage: bench-database [messages] [contacts]
 
 #include <QCoreApplication>
@@ -35,6 +38,7 @@ public:
 
 constexpr int samples = 200;
 constexpr int threadLength = 1000;
+constexpr int base = 1000000000;
 const QString network = QStringLiteral("gg");
 
 QString loginOf(int contact)
@@ -78,6 +82,51 @@ double timeIt(Step step)
     return medianMs(times);
 }
 
+// A prepared INSERT of the archive's own statement on a connection of its own: the floor
+// that one archived message is measured against.
+class BareInsert
+{
+public:
+    BareInsert()
+    {
+        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name());
+        bare.setDatabaseName(Database::fileName());
+        bare.open();
+        insert.reset(new QSqlQuery(bare));
+        insert->prepare(QStringLiteral("INSERT INTO messages(date, message, network_login, "
+                                       "thread_id, is_temporary) values(?,?,?,?,?)"));
+    }
+    ~BareInsert()
+    {
+        insert.reset();
+        QSqlDatabase::database(name(), false).close();
+        QSqlDatabase::removeDatabase(name());
+    }
+
+    void run(int time)
+    {
+        insert->addBindValue(time);
+        insert->addBindValue(QStringLiteral("bare"));
+        insert->addBindValue(loginOf(1));
+        insert->addBindValue(2);
+        insert->addBindValue(QStringLiteral("false"));
+        insert->exec();
+    }
+    QSqlDatabase connection() const { return QSqlDatabase::database(name(), false); }
+
+private:
+    static QString name() { return QStringLiteral("bench-bare"); }
+    QScopedPointer<QSqlQuery> insert;
+};
+
+struct Figures
+{
+    double archiveMs = 0;
+    double bareMs = 0;
+    double archiveInTransactionMs = 0;
+    double bareInTransactionMs = 0;
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -96,22 +145,70 @@ int main(int argc, char *argv[])
     Settings::createInstance(QSharedPointer<SettingsDriver>(new PlainSettingsDriver),
                              QStringLiteral("bench"));
     Database *db = Database::createInstance(false);
+    BareInsert bare;
 
-    QElapsedTimer fill;
-    fill.start();
-    const int base = 1000000000;
-    const int batch = 5000;
-    for (int i = 0; i < messageCount; ++i) {
-        if (i % batch == 0)
-            db->executeQuery(QStringLiteral("BEGIN"));
-        // One long thread for the read below, the rest spread over the contacts.
-        const int contact = i < threadLength ? 0 : 1 + i % (contactCount - 1);
-        archive(db, loginOf(contact), base + i, QStringLiteral("message %1").arg(i));
-        if (i % batch == batch - 1 || i == messageCount - 1)
-            db->executeQuery(QStringLiteral("COMMIT"));
+    QList<int> checkpoints;
+    for (int checkpoint : {10000, 100000, 1000000}) {
+        if (checkpoint < messageCount)
+            checkpoints << checkpoint;
     }
+    checkpoints << messageCount;
+
+    // Every timed message goes to a later second, so the archive only ever grows forward.
+    int clock = base;
+    int filled = 0;
+    qint64 fillMs = 0;
+    QList<Figures> figures;
+    const auto contactAt = [contactCount](int i) {
+        return i < threadLength ? 0 : 1 + i % (contactCount - 1);
+    };
+    for (const int checkpoint : qAsConst(checkpoints)) {
+        QElapsedTimer fill;
+        fill.start();
+        const int batch = 5000;
+        for (; filled < checkpoint; ++filled) {
+            if (filled % batch == 0)
+                db->executeQuery(QStringLiteral("BEGIN"));
+            // One long thread for the read below, the rest spread over the contacts.
+            archive(db, loginOf(contactAt(filled)), ++clock, QStringLiteral("message %1").arg(filled));
+            if (filled % batch == batch - 1 || filled == checkpoint - 1)
+                db->executeQuery(QStringLiteral("COMMIT"));
+        }
+        fillMs += fill.elapsed();
+
+        Figures figure;
+        const auto one = [&](int i) {
+            archive(db, loginOf(1 + i % (contactCount - 1)), ++clock, QStringLiteral("one more"));
+        };
+        figure.archiveMs = timeIt(one);
+        figure.bareMs = timeIt([&](int) { bare.run(++clock); });
+        db->executeQuery(QStringLiteral("BEGIN"));
+        figure.archiveInTransactionMs = timeIt(one);
+        db->executeQuery(QStringLiteral("COMMIT"));
+        bare.connection().transaction();
+        figure.bareInTransactionMs = timeIt([&](int) { bare.run(++clock); });
+        bare.connection().commit();
+        figures << figure;
+
+        out << "at " << checkpoint << " messages (filled in " << fillMs / 1000.0 << " s):\n"
+            << "  archive one message, own transaction: " << figure.archiveMs << " ms, bare INSERT "
+            << figure.bareMs << " ms, ratio " << figure.archiveMs / figure.bareMs << "\n"
+            << "  archive one message, in a transaction: "
+            << figure.archiveInTransactionMs * 1000 << " us, bare INSERT "
+            << figure.bareInTransactionMs * 1000 << " us, ratio "
+            << figure.archiveInTransactionMs / figure.bareInTransactionMs << "\n";
+        out.flush();
+    }
+
+    const Figures &first = figures.first();
+    const Figures &last = figures.last();
     out << "archived " << messageCount << " messages over " << contactCount << " contacts in "
-        << fill.elapsed() / 1000.0 << " s\n";
+        << fillMs / 1000.0 << " s (goal for 1,000,000: < 120 s)\n"
+        << "one archived message at " << checkpoints.last() << " against " << checkpoints.first()
+        << ": " << last.archiveMs / first.archiveMs << "x own transaction, "
+        << last.archiveInTransactionMs / first.archiveInTransactionMs
+        << "x in a transaction (goal < 1.2x); against the bare INSERT: "
+        << last.archiveMs / last.bareMs << "x (goal < 1.5x)\n";
 
     const QString portal = QStringLiteral("portal::bench");
     db->insertIntoCommunityPortals(portal);
@@ -120,40 +217,9 @@ int main(int argc, char *argv[])
         event.setDownloadTime(QDateTime::fromSecsSinceEpoch(base + i));
         db->addEvent(event);
     }
-
-    const double archiveMs = timeIt([&](int i) {
-        archive(db, loginOf(1 + i % (contactCount - 1)), base + messageCount + i,
-                QStringLiteral("one more"));
-    });
     const double threadMs = timeIt([&](int) { db->getMessagesFromThread(1); });
     const int kept = CommunityEvent::Event::getNumberOfEventsToDisplay();
     const double communityMs = timeIt([&](int) { db->getLastEventsForPortal(portal, kept); });
-
-    double bareMs = 0;
-    {
-        QSqlDatabase bare = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
-                                                      QStringLiteral("bench-bare"));
-        bare.setDatabaseName(Database::fileName());
-        bare.open();
-        {
-            QSqlQuery insert(bare);
-            insert.prepare(QStringLiteral("INSERT INTO messages(date, message, network_login, "
-                                          "thread_id, is_temporary) values(?,?,?,?,?)"));
-            bareMs = timeIt([&](int i) {
-                insert.addBindValue(base + messageCount + samples + i);
-                insert.addBindValue(QStringLiteral("bare"));
-                insert.addBindValue(loginOf(1));
-                insert.addBindValue(2);
-                insert.addBindValue(QStringLiteral("false"));
-                insert.exec();
-            });
-        }
-        bare.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench-bare"));
-
-    out << "archive one message:      " << archiveMs << " ms (goal < 1 ms and < 3x bare)\n";
-    out << "bare prepared INSERT:     " << bareMs << " ms (ratio " << archiveMs / bareMs << ")\n";
     out << "read a " << threadLength << "-message thread: " << threadMs << " ms (goal < 10 ms)\n";
     out << "community check reads:    " << communityMs << " ms\n";
 

@@ -16,6 +16,7 @@
 #include "scratchdatabase.h"
 #include "settings.h"
 #include "settingsdefaults.h"
+#include "statementtrace.h"
 
 using ProtocolEvent::MessageEvent;
 using ProtocolEvent::StateTransferEvent;
@@ -403,6 +404,89 @@ private slots:
                                   "messanger", "thread", "sms", "status"})
             QCOMPARE(count(QLatin1String(table)), 0);
         QCOMPARE(count(QStringLiteral("files")), 1);
+    }
+
+    void archivingAndThreadReadsUseIndexes()
+    {
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"), QStringLiteral("home"));
+        StatementTrace trace(db);
+        // A new contact, a new thread after the time-out, and a thread continued.
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("first"), chat, base));
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("second"), chat, base + 7200));
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("third"), chat, base + 7201));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 3, 30000);
+
+        const QString login = QStringLiteral("gg://1001");
+        const int user = db->getUserId(QStringLiteral("Ala"));
+        QVERIFY(user > 0);
+        db->getMessagesFromThread(db->getThreadLast(login));
+        db->getMessagesFromActualThread(login);
+        db->getMessagesFromUnreadThreads(login);
+        db->getThreads(login);
+        db->getThreadId(login, int(base));
+        db->getUsers(true, true);
+        db->getUsers(true, false);
+        archiver->exportFullArchive(true);
+
+        const QStringList statements = trace.statements();
+        const QRegularExpression readsMessages(QStringLiteral("\\bFROM messages\\b"));
+        const QRegularExpression readsThreads(QStringLiteral("\\bFROM thread\\b"));
+        QVERIFY(!statements.filter(readsMessages).isEmpty());
+        QVERIFY(!statements.filter(readsThreads).isEmpty());
+        for (const QString &statement : statements) {
+            const QStringList scans = StatementTrace::fullScans(
+                scratch->databasePath(), statement,
+                {QStringLiteral("messages"), QStringLiteral("thread")});
+            QVERIFY2(scans.isEmpty(), qPrintable(statement + QStringLiteral(": ") + scans.join(';')));
+        }
+    }
+
+    void oneArchivedMessageCostsTheSameInALongerConversation()
+    {
+        const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                             QStringLiteral("1001"));
+        const auto ola = account->addContact(QStringLiteral("ola"), QStringLiteral("Ola"),
+                                             QStringLiteral("2002"));
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("first"), chat, base));
+        send(message(QStringLiteral("ola"), ola, QStringLiteral("first"), chat, base));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 2, 30000);
+
+        // Older messages in each conversation's one thread: few for Ala, many for Ola.
+        const auto addOlder = [this](const QString &login, int older) {
+            const int thread = db->getThreadLast(login);
+            QVERIFY(ScratchDatabase::run(
+                scratch->databasePath(),
+                {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                "WHERE i < %1) INSERT INTO messages(date, message, network_login, "
+                                "thread_id, is_temporary) SELECT %2 - i, 'older', '%3', %4, "
+                                "'false' FROM n")
+                     .arg(older)
+                     .arg(base)
+                     .arg(login)
+                     .arg(thread)}));
+        };
+        addOlder(QStringLiteral("gg://1001"), 50);
+        addOlder(QStringLiteral("gg://2002"), 2000);
+        QCOMPARE(count(QStringLiteral("messages")), 2052);
+
+        StatementTrace trace(db);
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("later"), chat, base + 60));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 2053, 30000);
+        const qint64 shortConversation = trace.totalSteps();
+        trace.clear();
+        send(message(QStringLiteral("ola"), ola, QStringLiteral("later"), chat, base + 60));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 2054, 30000);
+        const qint64 longConversation = trace.totalSteps();
+
+        // Forty times the older messages may cost a few steps of index descent, nothing
+        // that grows with them.
+        QVERIFY(shortConversation > 0);
+        QVERIFY2(qAbs(longConversation - shortConversation) <= 4,
+                 qPrintable(QStringLiteral("%1 steps against %2")
+                                .arg(longConversation)
+                                .arg(shortConversation)));
+        QCOMPARE(db->getThreads(QStringLiteral("gg://2002")).size(), 1);
     }
 
     void exportMatchesTheExpectedPage()

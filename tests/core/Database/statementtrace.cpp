@@ -1,0 +1,105 @@
+#include "statementtrace.h"
+
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include "database.h"
+
+StatementTrace::StatementTrace(Database *database)
+{
+    const QVariant value =
+        QSqlDatabase::database(database->connectionName(), false).driver()->handle();
+    if (value.isValid() && qstrcmp(value.typeName(), "sqlite3*") == 0)
+        handle = *static_cast<sqlite3 *const *>(value.constData());
+    if (handle)
+        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &StatementTrace::onTrace, this);
+}
+
+StatementTrace::~StatementTrace()
+{
+    if (handle)
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+}
+
+int StatementTrace::onTrace(unsigned type, void *context, void *statement, void *)
+{
+    if (type != SQLITE_TRACE_PROFILE)
+        return 0;
+    auto *trace = static_cast<StatementTrace *>(context);
+    auto *prepared = static_cast<sqlite3_stmt *>(statement);
+    Run run;
+    run.statement = QString::fromUtf8(sqlite3_sql(prepared));
+    // Read and reset, so a statement that runs again counts only its own steps.
+    run.steps = sqlite3_stmt_status(prepared, SQLITE_STMTSTATUS_VM_STEP, 1);
+    QMutexLocker locker(&trace->mutex);
+    trace->recorded << run;
+    return 0;
+}
+
+QList<StatementTrace::Run> StatementTrace::runs() const
+{
+    QMutexLocker locker(&mutex);
+    return recorded;
+}
+
+QStringList StatementTrace::statements() const
+{
+    QStringList texts;
+    for (const Run &run : runs())
+        texts << run.statement;
+    texts.removeDuplicates();
+    return texts;
+}
+
+qint64 StatementTrace::totalSteps() const
+{
+    qint64 total = 0;
+    for (const Run &run : runs())
+        total += run.steps;
+    return total;
+}
+
+void StatementTrace::clear()
+{
+    QMutexLocker locker(&mutex);
+    recorded.clear();
+}
+
+QStringList StatementTrace::fullScans(const QString &file, const QString &statement,
+                                      const QStringList &tables)
+{
+    // SQLite's own interface: the statement keeps the placeholders it was prepared with,
+    // which plan as unbound values.
+    QStringList found;
+    sqlite3 *connection = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr)
+        != SQLITE_OK) {
+        found << QStringLiteral("no plan: the file does not open");
+        sqlite3_close(connection);
+        return found;
+    }
+    sqlite3_stmt *plan = nullptr;
+    const QByteArray text = QByteArray("EXPLAIN QUERY PLAN ") + statement.toUtf8();
+    if (sqlite3_prepare_v2(connection, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {
+        found << QStringLiteral("no plan: ") + QString::fromUtf8(sqlite3_errmsg(connection));
+    } else {
+        while (sqlite3_step(plan) == SQLITE_ROW) {
+            const QString detail = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
+            for (const QString &table : tables) {
+                const QRegularExpression scan(QStringLiteral("^SCAN %1\\b")
+                                                  .arg(QRegularExpression::escape(table)));
+                if (scan.match(detail).hasMatch())
+                    found << detail;
+            }
+        }
+    }
+    sqlite3_finalize(plan);
+    sqlite3_close(connection);
+    return found;
+}

@@ -1,0 +1,47 @@
+#ifndef TESTS_STATEMENTTRACE_H
+#define TESTS_STATEMENTTRACE_H
+
+// Records every statement a database object runs on its own connection, with the number of
+// SQLite virtual-machine steps it took, and reads the plan SQLite makes for a statement.
+
+#include <QList>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+class Database;
+struct sqlite3;
+
+class StatementTrace
+{
+public:
+    struct Run
+    {
+        QString statement;
+        qint64 steps = 0;
+    };
+
+    explicit StatementTrace(Database *database);
+    ~StatementTrace();
+    StatementTrace(const StatementTrace &) = delete;
+    StatementTrace &operator=(const StatementTrace &) = delete;
+
+    QList<Run> runs() const;
+    QStringList statements() const;
+    qint64 totalSteps() const;
+    void clear();
+
+    // The lines of the statement's plan, on a connection of its own to the file, that read
+    // one of the tables whole (a scan of the table or of one of its indexes).
+    static QStringList fullScans(const QString &file, const QString &statement,
+                                 const QStringList &tables);
+
+private:
+    static int onTrace(unsigned type, void *context, void *statement, void *detail);
+
+    sqlite3 *handle = nullptr;
+    mutable QMutex mutex;
+    QList<Run> recorded;
+};
+
+#endif
