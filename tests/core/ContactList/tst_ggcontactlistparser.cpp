@@ -25,6 +25,84 @@ QString address(const QString &first, const QString &last)
     return QStringLiteral("{AddressContactItem|address://%1  %2|%1||%2}").arg(first, last);
 }
 
+// The naming rule as the contact step states it: the display name, or the first of
+// "name (2)", "name (3)", ... that no listed contact has.
+QString firstFreeName(const QString &display, const QSet<QString> &taken)
+{
+    QString name = display;
+    for (int counter = 2; taken.contains(name); ++counter)
+        name = QStringLiteral("%1 (%2)").arg(display).arg(counter);
+    return name;
+}
+
+// The display names of an import with many equal names, mixed with names the rule itself
+// hands out and with a number that comes twice.
+struct NamedLine
+{
+    QString display;
+    QString number;
+};
+
+QList<NamedLine> manyEqualNameLines()
+{
+    QList<NamedLine> lines;
+    for (int i = 0; i < 300; ++i) {
+        QString display = QStringLiteral("Ala K.");
+        if (i % 50 == 49)
+            display = QStringLiteral("Ala K. (%1)").arg(i / 20);
+        else if (i % 7 == 3)
+            display = QStringLiteral("Ola");
+        else if (i % 11 == 5)
+            display = QStringLiteral("Ala K. (2)");
+        lines << NamedLine{display, QString::number(1000000 + i)};
+    }
+    lines << NamedLine{QStringLiteral("Ala K."), QStringLiteral("1000000")};
+    return lines;
+}
+
+QByteArray textExport(const QList<NamedLine> &lines)
+{
+    QByteArray text = "GG70ExportString,;\n";
+    for (const NamedLine &line : lines)
+        text += (QStringLiteral(";;;%1;;;;%2;;;;;;;\n").arg(line.display, line.number)).toUtf8();
+    return text;
+}
+
+QByteArray xmlExport(const QList<NamedLine> &lines)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ContactBook><Contacts>\n";
+    for (const NamedLine &line : lines)
+        xml += QStringLiteral("<Contact><ShowName>%1</ShowName><GGNumber>%2</GGNumber></Contact>\n")
+                   .arg(line.display.toHtmlEscaped(), line.number)
+                   .toUtf8();
+    return xml + "</Contacts></ContactBook>\n";
+}
+
+bool writeFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+template <class T>
+QStringList namesOf(const QList<QSharedPointer<T>> &list)
+{
+    QStringList names;
+    for (const QSharedPointer<T> &entry : list)
+        names << entry->getName();
+    return names;
+}
+
+QStringList parentsOf(const QSharedPointer<Contact> &contact)
+{
+    QStringList names;
+    for (const QWeakPointer<Contact> &parent : contact->getParents()) {
+        if (const QSharedPointer<Contact> group = parent.toStrongRef())
+            names << group->getName();
+    }
+    return names;
+}
+
 } // namespace
 
 class TestGGContactListParser : public QObject
@@ -38,6 +116,10 @@ private slots:
     void import_data();
     void import();
     void listedEntriesAreReused();
+    void manyEqualNames_data();
+    void manyEqualNames();
+    void manyGroupsInXml();
+    void manyGroupsInText();
     void fileSizeLimit();
 
 private:
@@ -144,6 +226,129 @@ void TestGGContactListParser::listedEntriesAreReused()
     for (const QSharedPointer<Contact> &contact : controller->getContacts())
         names << contact->getName();
     QCOMPARE(names, QStringList({"Ala K.", "Ala K. (2)", "Ala K. (3)", "Ewa"}));
+}
+
+void TestGGContactListParser::manyEqualNames_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("text") << QStringLiteral("list.txt");
+    QTest::newRow("xml") << QStringLiteral("list.xml");
+}
+
+void TestGGContactListParser::manyEqualNames()
+{
+    QFETCH(QString, fileName);
+    // A listed contact holds one of the names the rule would hand out.
+    controller->loadContacts({}, {makeMetaContact(QStringLiteral("Ala K. (3)"),
+                                                  {makeImItem(QStringLiteral("999"),
+                                                              QSharedPointer<ProtocolPlugin>())})});
+    const QList<NamedLine> lines = manyEqualNameLines();
+    QTemporaryDir dir;
+    const QString path = dir.path() + QLatin1Char('/') + fileName;
+    QVERIFY(writeFile(path, fileName.endsWith(QLatin1String("xml")) ? xmlExport(lines)
+                                                                    : textExport(lines)));
+
+    QSet<QString> taken{QStringLiteral("Ala K. (3)")};
+    QSet<QString> numbers;
+    QStringList expected{QStringLiteral("Ala K. (3)")};
+    for (const NamedLine &line : lines) {
+        if (numbers.contains(line.number))
+            continue;
+        numbers.insert(line.number);
+        const QString name = firstFreeName(line.display, taken);
+        taken.insert(name);
+        expected << name;
+    }
+
+    GGContactListParser *parser = nullptr;
+    QVERIFY(run(path, &parser));
+    QCOMPARE(parser->getContactCount(), 300);
+    const QStringList names = namesOf(controller->getContacts());
+    QCOMPARE(names.mid(1, 3), QStringList({"Ala K.", "Ala K. (2)", "Ala K. (4)"}));
+    QCOMPARE(names, expected);
+}
+
+void TestGGContactListParser::manyGroupsInXml()
+{
+    // Groups G0 to G199; then the same ids under other names, the same names under other
+    // ids, and names the form check refuses: none of those makes a group.
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<ContactBook><Groups>\n";
+    const auto group = [&xml](int id, const QString &name) {
+        xml += QStringLiteral("<Group><Id>%1</Id><Name>%2</Name></Group>\n").arg(id).arg(name).toUtf8();
+    };
+    for (int i = 0; i < 200; ++i)
+        group(i, QStringLiteral("G%1").arg(i));
+    for (int i = 0; i < 200; ++i)
+        group(i, QStringLiteral("H%1").arg(i));
+    for (int i = 0; i < 200; ++i)
+        group(200 + i, QStringLiteral("G%1").arg(i));
+    for (int i = 0; i < 50; ++i)
+        group(400 + i, QStringLiteral("zla|%1").arg(i));
+    group(450, QStringLiteral("Pozostali"));
+    xml += "</Groups><Contacts>\n";
+    // Contact i lists its group twice, an id whose group was passed over, a refused one
+    // and the group from the other end.
+    for (int i = 0; i < 200; ++i)
+        xml += QStringLiteral("<Contact><ShowName>K%1</ShowName><GGNumber>%2</GGNumber><Groups>"
+                              "<GroupId>%1</GroupId><GroupId>%1</GroupId><GroupId>%3</GroupId>"
+                              "<GroupId>%4</GroupId><GroupId>450</GroupId><GroupId>%5</GroupId>"
+                              "</Groups></Contact>\n")
+                   .arg(i)
+                   .arg(5000 + i)
+                   .arg(200 + i)
+                   .arg(400 + i % 50)
+                   .arg(199 - i)
+                   .toUtf8();
+    xml += "</Contacts></ContactBook>\n";
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/groups.xml", xml));
+
+    GGContactListParser *parser = nullptr;
+    QVERIFY(run(dir.path() + "/groups.xml", &parser));
+    QCOMPARE(parser->getGroupCount(), 200);
+    QCOMPARE(parser->getContactCount(), 200);
+    QStringList expectedGroups;
+    for (int i = 0; i < 200; ++i)
+        expectedGroups << QStringLiteral("G%1").arg(i);
+    QCOMPARE(namesOf(controller->getGroups()), expectedGroups);
+    const QList<QSharedPointer<Contact>> contacts = controller->getContacts();
+    QCOMPARE(contacts.size(), 200);
+    for (int i = 0; i < 200; ++i) {
+        QStringList parents{QStringLiteral("G%1").arg(i)};
+        if (199 - i != i)
+            parents << QStringLiteral("G%1").arg(199 - i);
+        QCOMPARE(parentsOf(contacts.at(i)), parents);
+    }
+}
+
+void TestGGContactListParser::manyGroupsInText()
+{
+    // Every line names two of fifty groups, one of them twice, and a refused name.
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral(";;;K%1;;G%2;zla|;G%3;G%2;%4;;;;;;;\n")
+                    .arg(i)
+                    .arg(i % 50)
+                    .arg((i + 1) % 50)
+                    .arg(7000 + i)
+                    .toUtf8();
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/groups.txt", text));
+
+    GGContactListParser *parser = nullptr;
+    QVERIFY(run(dir.path() + "/groups.txt", &parser));
+    QCOMPARE(parser->getGroupCount(), 50);
+    QCOMPARE(parser->getContactCount(), 300);
+    QStringList expectedGroups;
+    for (int i = 0; i < 50; ++i)
+        expectedGroups << QStringLiteral("G%1").arg(i);
+    QCOMPARE(namesOf(controller->getGroups()), expectedGroups);
+    const QList<QSharedPointer<Contact>> contacts = controller->getContacts();
+    for (int i = 0; i < 300; ++i) {
+        QCOMPARE(contacts.at(i)->getName(), QStringLiteral("K%1").arg(i));
+        QCOMPARE(parentsOf(contacts.at(i)),
+                 QStringList({QStringLiteral("G%1").arg(i % 50), QStringLiteral("G%1").arg((i + 1) % 50)}));
+    }
 }
 
 void TestGGContactListParser::fileSizeLimit()
