@@ -207,22 +207,28 @@ void ContactsController::timerEvent(QTimerEvent *event)
 
 // Editing
 
+template <class T>
+bool ContactsController::isIn(const QList<QSharedPointer<T> > &list, QSet<const Contact *> &index,
+                              const Contact *object)
+{
+    // The lists can also be changed through getContacts() and getGroups(): an index whose
+    // size no longer matches its list is built again.
+    if (index.size() != list.size()) {
+        index.clear();
+        for (const QSharedPointer<T> &entry : list)
+            index.insert(entry.data());
+    }
+    return index.contains(object);
+}
+
 bool ContactsController::isListed(const Contact *contact) const
 {
-    for (int i = contacts.size() - 1; i >= 0; --i) {
-        if (contacts.at(i).data() == contact)
-            return true;
-    }
-    return false;
+    return isIn(contacts, listedContacts, contact);
 }
 
 bool ContactsController::isListedGroup(const Contact *group) const
 {
-    for (int i = groups.size() - 1; i >= 0; --i) {
-        if (groups.at(i).data() == group)
-            return true;
-    }
-    return false;
+    return isIn(groups, listedGroups, group);
 }
 
 void ContactsController::watch(const QSharedPointer<Contact> &contact)
@@ -288,6 +294,7 @@ void ContactsController::addGroup(const QSharedPointer<Group> &group)
     if (!isListedGroup(group.data())) {
         watchGroup(group);
         groups.append(group);
+        listedGroups.insert(group.data());
         pendingGroupsAdded.events.append(Event<Group>(group));
     }
     restartTimer(pendingGroupsAdded);
@@ -299,6 +306,7 @@ void ContactsController::removeGroup(const QSharedPointer<Group> &listed)
     if (isListedGroup(group.data())) {
         disconnect(group.data(), nullptr, this, nullptr);
         groups.removeAll(group);
+        listedGroups.remove(group.data());
         pendingGroupsRemoved.events.append(Event<Group>(group));
     }
     restartTimer(pendingGroupsRemoved);
@@ -317,6 +325,7 @@ void ContactsController::addContact(const QSharedPointer<Contact> &contact, bool
     if (!isListed(contact.data())) {
         watch(contact);
         contacts.append(contact);
+        listedContacts.insert(contact.data());
         if (announce)
             pendingContactsAdded.events.append(Event<Contact>(contact));
         handOver(contact);
@@ -334,6 +343,7 @@ void ContactsController::removeContact(const QSharedPointer<Contact> &listed)
     if (isListed(contact.data())) {
         disconnect(contact.data(), nullptr, this, nullptr);
         contacts.removeAll(contact);
+        listedContacts.remove(contact.data());
         pendingContactsRemoved.events.append(Event<Contact>(contact));
         if (contact->inherits("MetaContact")) {
             const QSharedPointer<MetaContact> meta = contact.staticCast<MetaContact>();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QMetaType>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -165,6 +166,9 @@ private:
     void handOver(const QSharedPointer<Contact> &contact);
     bool isListed(const Contact *contact) const;
     bool isListedGroup(const Contact *group) const;
+    template <class T>
+    static bool isIn(const QList<QSharedPointer<T> > &list, QSet<const Contact *> &index,
+                     const Contact *object);
     void queueAddedItems(const QSharedPointer<Contact> &contact);
     // The room item of that room on that account, first in list order.
     QSharedPointer<RoomContactItem> findRoom(const QString &room,
@@ -175,6 +179,9 @@ private:
     QTimer downloadContactTimer;
     QList<QSharedPointer<Group> > groups;
     QList<QSharedPointer<Contact> > contacts;
+    // The objects of each list, for the membership test of every addition and removal.
+    mutable QSet<const Contact *> listedGroups;
+    mutable QSet<const Contact *> listedContacts;
     QStringList blackListGroups;
     Pending<Contact> pendingContactsAdded;
     Pending<Contact> pendingContactsChanged;
