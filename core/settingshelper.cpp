@@ -18,8 +18,13 @@
 
 namespace {
 
+// The profile's settings file; empty for a name that cannot be a folder.
 QString settingsFileOf(const QString &profile)
 {
+    if (!BaseSettingsHelper::isValidName(profile)) {
+        LOG_WARNING() << "!!! Refusing the profile name" << profile;
+        return QString();
+    }
     return BaseSettingsHelper::profilePath(profile) + QLatin1Char('/')
         + QLatin1String(BaseSettingsHelper::defaultSettingsFile);
 }
@@ -88,14 +93,18 @@ int SettingsHelper::getLocalSettingsKey(const QString &profile, const QString &p
 
 bool SettingsHelper::removeProfile(const QString &profile)
 {
-    return QFile::remove(settingsFileOf(profile));
+    const QString path = settingsFileOf(profile);
+    return !path.isEmpty() && QFile::remove(path);
 }
 
 bool SettingsHelper::overwriteProfile(const QString &profile, const QByteArray &data)
 {
+    const QString settingsFile = settingsFileOf(profile);
+    if (settingsFile.isEmpty())
+        return false;
     // Written beside the old file and swapped in whole: a failed write keeps the old settings,
     // and bytes that do not parse never replace them.
-    const QString path = QFileInfo(settingsFileOf(profile)).absoluteFilePath();
+    const QString path = QFileInfo(settingsFile).absoluteFilePath();
     if (!ProfileXml::parses(data, path))
         return false;
     QSaveFile file(path);

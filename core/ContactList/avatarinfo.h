@@ -26,7 +26,9 @@ public:
 
     // The image as a PNG file in Base64, one line; null for an address avatar.
     QString toBase64() const;
-    // A value for the source of an HTML image element.
+    // A value for the source of an HTML image element, safe between single or double
+    // quotes: the picture as PNG data, or an http, https or "data:image/" address; empty
+    // for any other address.
     QString toHtmlSrc() const;
 
 private:

@@ -30,6 +30,7 @@
 #include <QPluginLoader>
 #include <QThread>
 
+#include <basesettingshelper.h>
 #include <logline.h>
 
 namespace {
@@ -209,9 +210,8 @@ QStringList PluginLoader::discover()
 
 bool PluginLoader::isAcceptableName(const QString &name)
 {
-    // The name becomes part of a file path and of settings keys.
-    return !name.isEmpty() && !name.contains(QLatin1Char('/'))
-        && !name.contains(QLatin1Char('\\')) && !name.contains(QStringLiteral(".."));
+    // The name becomes a folder below the profile's plugins/ and a part of settings keys.
+    return BaseSettingsHelper::isValidName(name) && !name.contains(QStringLiteral(".."));
 }
 
 void PluginLoader::loadCandidate(const QString &candidate)
@@ -261,17 +261,11 @@ void PluginLoader::loadCandidate(const QString &candidate)
     int registered = 0;
     for (int i = infos.size() - 1; i >= 0; --i) {
         PluginInfo *info = infos.at(i);
-        const QString name = info->getName();
-        if (!isAcceptableName(name)) {
-            LOG_WARNING() << "!!! Refusing the plugin name" << name << "of"
-                          << library->fileName();
+        if (plugins.contains(info->getName())
+            || !registerInfo(info, factory, root, library->fileName()))
             delete info;
-        } else if (plugins.contains(name)) {
-            delete info;
-        } else {
-            registerInfo(info, factory, root, library->fileName());
+        else
             ++registered;
-        }
     }
     if (registered == 0) {
         library->unload();
@@ -283,10 +277,14 @@ void PluginLoader::loadCandidate(const QString &candidate)
     LOG_DEBUG().noquote() << QStringLiteral("Plugin loaded %1").arg(library->fileName());
 }
 
-void PluginLoader::registerInfo(PluginInfo *info, PluginFactory *factory, QObject *root,
+bool PluginLoader::registerInfo(PluginInfo *info, PluginFactory *factory, QObject *root,
                                 const QString &fileName)
 {
     const QString name = info->getName();
+    if (!isAcceptableName(name)) {
+        LOG_WARNING() << "!!! Refusing the plugin name" << name << "of" << fileName;
+        return false;
+    }
     info->setLibPath(
         QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/libraries/."))
             .absolutePath());
@@ -307,6 +305,7 @@ void PluginLoader::registerInfo(PluginInfo *info, PluginFactory *factory, QObjec
         for (Command *prototype : *prototypes)
             commands->registerCommand(prototype, name);
     }
+    return true;
 }
 
 void PluginLoader::refillHelper()

@@ -74,7 +74,9 @@ private:
     static QStringList discover();
     static bool isAcceptableName(const QString &name);
     void loadCandidate(const QString &candidate);
-    void registerInfo(PluginInfo *info, PluginFactory *factory, QObject *root,
+    // Registers the information object, owned from then on; false, and nothing kept, for
+    // a name that cannot be a folder and a part of settings keys.
+    bool registerInfo(PluginInfo *info, PluginFactory *factory, QObject *root,
                       const QString &fileName);
     void refillHelper();
     // Registry, scheduler, hub and dispose: every way out of an account goes through here.

@@ -87,6 +87,9 @@ BaseSettings::BaseSettings(QSharedPointer<SettingsDriver> driver, const QString 
                            bool loadNow)
     : m_driver(std::move(driver)), m_profile(profile)
 {
+    // Every path of the store is made from the name: a name that cannot be a folder of
+    // its own leaves here, before anything is read or written.
+    BaseSettingsHelper::checkName(profile);
     m_document.appendChild(m_document.createElement(rootTag));
     if (loadNow) {
         parse();
@@ -94,6 +97,12 @@ BaseSettings::BaseSettings(QSharedPointer<SettingsDriver> driver, const QString 
         m_driver->prepare(this);
         decipherAll();
     }
+}
+
+BaseSettings::BaseSettings(QSharedPointer<SettingsDriver> driver, const QString &file)
+    : m_driver(std::move(driver)), m_file(file)
+{
+    m_document.appendChild(m_document.createElement(rootTag));
 }
 
 BaseSettings::~BaseSettings()
@@ -365,8 +374,8 @@ BaseSettings *BaseSettings::createGlobalInstance()
 {
     deleteGlobalInstance();
     QScopedPointer<BaseSettings> made(
-        new BaseSettings(QSharedPointer<SettingsDriver>(new KeylessDriver), QString(), false));
-    made->m_file = BaseUtils::getProfilesDir() + QLatin1Char('/') + globalFile;
+        new BaseSettings(QSharedPointer<SettingsDriver>(new KeylessDriver),
+                         BaseUtils::getProfilesDir() + QLatin1Char('/') + globalFile));
     made->init();
     globalInstance = made.take();
     return globalInstance;

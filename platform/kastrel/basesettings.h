@@ -18,7 +18,8 @@ class BaseSettings : public ISettings
     Q_OBJECT
 public:
     // With loadNow set the file is read and the driver prepared at once; otherwise init()
-    // does that. An Exception* from reading or from the driver leaves the constructor.
+    // does that. An Exception* from reading or from the driver leaves the constructor, as
+    // does one for a profile name that cannot be a folder (BaseSettingsHelper::checkName).
     BaseSettings(QSharedPointer<SettingsDriver> driver, const QString &profile, bool loadNow);
     ~BaseSettings() override;
 
@@ -71,6 +72,9 @@ public:
 
 private:
     friend class SettingsEntry;
+
+    // A store of no profile over a file of its own, read by init().
+    BaseSettings(QSharedPointer<SettingsDriver> driver, const QString &file);
 
     struct KeyPart
     {

@@ -1,9 +1,12 @@
 #include "basesettingshelper.h"
 
+#include <QObject>
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 
 #include "baseutils.h"
+#include "exception.h"
+#include "logline.h"
 
 const char *const BaseSettingsHelper::defaultSettingsFile = "settings.xml";
 
@@ -19,7 +22,25 @@ QByteArray BaseSettingsHelper::createPasswordHash(const QString &password)
                                               passwordSalt, passwordIterations, passwordHashSize);
 }
 
+bool BaseSettingsHelper::isValidName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
+        && !name.contains(QChar(0));
+}
+
+void BaseSettingsHelper::checkName(const QString &name)
+{
+    if (isValidName(name))
+        return;
+    LOG_WARNING() << "!!! Refusing the name" << name << "as a folder";
+    throw new Exception(QStringLiteral("basesettingshelper"), __LINE__,
+                        QObject::tr("Nieprawidłowa nazwa profilu"),
+                        int(invalidNameCode));
+}
+
 QString BaseSettingsHelper::profilePath(const QString &profile)
 {
+    checkName(profile);
     return BaseUtils::getProfilesDir() + QLatin1Char('/') + profile;
 }

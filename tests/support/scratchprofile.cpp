@@ -1,6 +1,8 @@
 #include "scratchprofile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,4 +58,27 @@ QByteArray ScratchProfile::readSettings(const QString &profile) const
 {
     QFile file(settingsFile(profile));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList ScratchProfile::snapshot() const
+{
+    QStringList entries;
+    QDirIterator it(root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = QDir(root()).relativeFilePath(path);
+        const QFileInfo info = it.fileInfo();
+        if (!info.isFile()) {
+            entries << name + QLatin1Char('/');
+            continue;
+        }
+        QFile file(path);
+        const QByteArray content = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        entries << name + QLatin1Char(' ')
+                + QString::fromLatin1(
+                      QCryptographicHash::hash(content, QCryptographicHash::Sha1).toHex());
+    }
+    entries.sort();
+    return entries;
 }

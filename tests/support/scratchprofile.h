@@ -4,6 +4,7 @@
 // Points the profiles and data directories at a fresh temporary directory for one test.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 class ScratchProfile
@@ -21,6 +22,9 @@ public:
     bool installSettings(const QString &profile, const QString &sourceFile) const;
     bool writeSettings(const QString &profile, const QByteArray &content) const;
     QByteArray readSettings(const QString &profile) const;
+    // Every folder and file below the scratch root, in order, each file with a digest of
+    // its content: two snapshots differ when anything there was made, changed or removed.
+    QStringList snapshot() const;
 
 private:
     QTemporaryDir m_dir;

@@ -3,6 +3,8 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtTest>
 
 #include <ContactList/addresscontactitem.h>
@@ -13,6 +15,8 @@
 #include <ContactList/phonecontactitem.h>
 #include <ContactList/roomcontactitem.h>
 #include <ContactList/roomsinglecontact.h>
+
+#include <baseutils.h>
 
 #include "testaccount.h"
 #include "testmain.h"
@@ -113,6 +117,10 @@ private slots:
     void imState();
     void protocolItemBinding();
     void avatars();
+    void avatarSources_data();
+    void avatarSources();
+    void avatarSourceInAPage_data();
+    void avatarSourceInAPage();
 };
 
 void TestContactModel::setterAnnouncesWithSnapshot_data()
@@ -614,6 +622,76 @@ void TestContactModel::avatars()
     QVERIFY(empty.hasImage());
     QVERIFY(empty.toBase64().isEmpty());
     QCOMPARE(empty.toHtmlSrc(), QStringLiteral("data:image/png;base64,"));
+}
+
+void TestContactModel::avatarSources_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("http") << "http://host/a.png" << "http://host/a.png";
+    QTest::newRow("https with a query") << "https://host/a.png?s=1&t=2" << "https://host/a.png?s=1&t=2";
+    QTest::newRow("scheme and host in capitals") << "HTTP://Host/A.png" << "http://host/A.png";
+    QTest::newRow("blanks and quotes")
+        << "https://host/a b/it's \"x\".png" << "https://host/a%20b/it%27s%20%22x%22.png";
+    QTest::newRow("attribute break-out")
+        << "http://host/x' onerror='window.alerted=1" << "http://host/x%27%20onerror=%27window.alerted=1";
+    QTest::newRow("markup") << "http://host/\"><script>window.alerted=1</script>"
+                            << "http://host/%22%3E%3Cscript%3Ewindow.alerted=1%3C/script%3E";
+    QTest::newRow("picture data") << "data:image/png;base64,iVBORw0KGgo="
+                                  << "data:image/png;base64,iVBORw0KGgo=";
+    QTest::newRow("picture data in capitals") << "DATA:IMAGE/GIF;base64,R0lG"
+                                              << "data:IMAGE/GIF;base64,R0lG";
+    QTest::newRow("script") << "javascript:window.alerted=1" << "";
+    QTest::newRow("script in capitals") << "JavaScript:window.alerted=1" << "";
+    QTest::newRow("local file") << "file:///etc/passwd" << "";
+    QTest::newRow("page data") << "data:text/html,<script>window.alerted=1</script>" << "";
+    QTest::newRow("relative") << "avatars/a.png" << "";
+    QTest::newRow("no scheme") << "//host/a.png" << "";
+    QTest::newRow("http without a host") << "http:a.png" << "";
+    QTest::newRow("other scheme") << "ftp://host/a.png" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestContactModel::avatarSources()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, source);
+    QCOMPARE(AvatarInfo(QUrl(address), QByteArray()).toHtmlSrc(), source);
+}
+
+void TestContactModel::avatarSourceInAPage_data()
+{
+    avatarSources_data();
+}
+
+// Between single and between double quotes the source stays one attribute: the page holds
+// the elements written and nothing else, the attribute reads back as given, and no script
+// runs.
+void TestContactModel::avatarSourceInAPage()
+{
+    QFETCH(QString, address);
+    const QString source = AvatarInfo(QUrl(address), QByteArray()).toHtmlSrc();
+    QWebPage page;
+    page.settings()->setAttribute(QWebSettings::AutoLoadImages, false);
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.mainFrame()->setHtml(QStringLiteral("<html><body><img id='single' src='%1'>"
+                                             "<img id=\"double\" src=\"%1\"></body></html>")
+                                  .arg(source));
+    QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 20000);
+    QWebFrame *frame = page.mainFrame();
+    QCOMPARE(frame->evaluateJavaScript(QStringLiteral("document.body.children.length")).toInt(), 2);
+    QCOMPARE(frame->evaluateJavaScript(QStringLiteral("document.getElementsByTagName('*').length"))
+                 .toInt(),
+             5);
+    for (const QString &id : {QStringLiteral("single"), QStringLiteral("double")}) {
+        const QString element = QStringLiteral("document.getElementById(%1)")
+                                    .arg(BaseUtils::escapeJsString(id));
+        QCOMPARE(frame->evaluateJavaScript(element + QStringLiteral(".attributes.length")).toInt(), 2);
+        QCOMPARE(frame->evaluateJavaScript(element + QStringLiteral(".getAttribute('src')")).toString(),
+                 source);
+    }
+    QCOMPARE(frame->evaluateJavaScript(QStringLiteral("typeof window.alerted")).toString(),
+             QStringLiteral("undefined"));
 }
 
 HOLLET_TEST_MAIN(TestContactModel)

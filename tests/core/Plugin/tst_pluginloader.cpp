@@ -155,6 +155,41 @@ private slots:
         QCOMPARE(lines.filter(QStringLiteral("Library paths:")).size(), 1);
     }
 
+    void refusedPluginNames_data()
+    {
+        // The names the fixture library in plugins/fixtureduplicate offers.
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+        QTest::newRow("up") << QStringLiteral("../fixtureescape");
+        QTest::newRow("backslash up") << QStringLiteral("..\\fixtureescape");
+        QTest::newRow("below") << QStringLiteral("fixture/inner");
+        QTest::newRow("nul") << (QStringLiteral("fixture") + QChar(0) + QStringLiteral("nul"));
+    }
+
+    // A plugin name that cannot be a folder of its own is refused before any path is made
+    // of it; nothing in or beside the profile changes.
+    void refusedPluginNames()
+    {
+        QFETCH(QString, name);
+        PluginLoader::deleteInstance();
+        log().clear();
+        const QStringList before = scratch.snapshot();
+        PluginLoader::getInstance();
+        QCOMPARE(scratch.snapshot(), before);
+
+        QString quoted;
+        QDebug(&quoted) << name;
+        QCOMPARE(log().matching(QStringLiteral("!!! Refusing the plugin name ") + quoted).size(), 1);
+        const QString pluginsFolder = BaseSettings::dir() + QStringLiteral("/plugins");
+        for (PluginInfo *info : PluginLoader::getInstance()->getPluginsInfo()) {
+            QVERIFY(info->getName() != name);
+            QCOMPARE(QFileInfo(info->getPluginSettingsPath()).absolutePath(), pluginsFolder);
+            QCOMPARE(QFileInfo(info->getPluginSettingsPath()).fileName(), info->getName());
+        }
+    }
+
     void pluginsInfoFollowsTheLoadOrder()
     {
         const QList<PluginInfo *> infos = PluginLoader::getInstance()->getPluginsInfo();

@@ -1,4 +1,5 @@
 #include <QDomDocument>
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -483,6 +484,56 @@ private slots:
         QVERIFY(SettingsHelper::removeProfile(profile));
         QVERIFY(!SettingsHelper::removeProfile(profile));
         QVERIFY(QFileInfo(scratch.profilesDir() + QLatin1Char('/') + profile).isDir());
+    }
+
+    void refusedProfileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+        QTest::newRow("beside the profiles") << QStringLiteral("../victim");
+        QTest::newRow("below a profile") << QStringLiteral("jan/inner");
+        QTest::newRow("absolute") << QStringLiteral("{root}/victim");
+        QTest::newRow("backslash up") << QStringLiteral("..\\victim");
+        QTest::newRow("backslash") << QStringLiteral("jan\\inner");
+        QTest::newRow("nul") << (QStringLiteral("jan") + QChar(0) + QStringLiteral("x"));
+    }
+
+    // Every operation that makes a path of a profile name refuses the name and touches
+    // nothing, inside the profiles folder or beside it.
+    void refusedProfileNames()
+    {
+        QFETCH(QString, name);
+        ScratchProfile scratch;
+        const QString root = scratch.root();
+        name.replace(QStringLiteral("{root}"), root);
+        QVERIFY(!makeProfile().isEmpty());
+        QDir(root).mkpath(QStringLiteral("victim"));
+        QDir(root).mkpath(QStringLiteral("profiles/jan/inner"));
+        for (const QString &path :
+             {QStringLiteral("victim/settings.xml"), QStringLiteral("settings.xml"),
+              QStringLiteral("profiles/settings.xml"), QStringLiteral("profiles/jan/inner/settings.xml")}) {
+            QFile victim(root + QLatin1Char('/') + path);
+            QVERIFY(victim.open(QIODevice::WriteOnly));
+            victim.write("<settings version=\"3\"/>");
+        }
+        const QStringList before = scratch.snapshot();
+
+        QVERIFY(!SettingsHelper::removeProfile(name));
+        QVERIFY(!SettingsHelper::overwriteProfile(name, "<settings/>"));
+        QString keyHex = QStringLiteral("untouched");
+        QCOMPARE(SettingsHelper::getLocalSettingsKey(name, password, keyHex),
+                 int(BaseSettingsHelper::invalidNameCode));
+        QCOMPARE(keyHex, QStringLiteral("untouched"));
+        QVariant tag;
+        QVERIFY(!messageOf([&name] { Settings::createInstance(offlineDriver(), name); }, &tag)
+                     .isEmpty());
+        QCOMPARE(tag.toInt(), int(BaseSettingsHelper::invalidNameCode));
+        QVERIFY(!Settings::getInstance());
+        QVERIFY(!messageOf([&name] { BaseSettingsHelper::profilePath(name); }).isEmpty());
+
+        QCOMPARE(scratch.snapshot(), before);
     }
 };
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <basesettings.h>
+#include <basesettingshelper.h>
 #include <exception.h>
 
 #include "profiletexts.h"
@@ -432,6 +433,54 @@ private slots:
         QVERIFY(!BaseSettings::hasGlobalInstance());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), damaged);
+    }
+
+    void namesThatCanBeAFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << QStringLiteral("jan") << true;
+        QTest::newRow("dots inside") << QStringLiteral("jan..kowalski") << true;
+        QTest::newRow("leading dots") << QStringLiteral("..jan") << true;
+        QTest::newRow("letters and blanks") << QStringLiteral("Żaneta K") << true;
+        QTest::newRow("empty") << QString() << false;
+        QTest::newRow("dot") << QStringLiteral(".") << false;
+        QTest::newRow("dot dot") << QStringLiteral("..") << false;
+        QTest::newRow("slash") << QStringLiteral("a/b") << false;
+        QTest::newRow("backslash") << QStringLiteral("a\\b") << false;
+        QTest::newRow("nul") << (QStringLiteral("a") + QChar(0)) << false;
+    }
+
+    void namesThatCanBeAFolder()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, valid);
+        ScratchProfile scratch;
+        QCOMPARE(BaseSettingsHelper::isValidName(name), valid);
+        QVariant tag;
+        QString path;
+        try {
+            path = BaseSettingsHelper::profilePath(name);
+        } catch (Exception *e) {
+            tag = e->getTag();
+            delete e;
+        }
+        if (valid) {
+            QCOMPARE(path, scratch.profilesDir() + QLatin1Char('/') + name);
+        } else {
+            QCOMPARE(tag.toInt(), int(BaseSettingsHelper::invalidNameCode));
+            QVERIFY(path.isNull());
+            // A store is never made over a refused name, whether it loads at once or later.
+            for (const bool loadNow : {true, false}) {
+                try {
+                    BaseSettings store(driver, name, loadNow);
+                    QFAIL("a store was made over a refused name");
+                } catch (Exception *e) {
+                    QCOMPARE(e->getTag().toInt(), int(BaseSettingsHelper::invalidNameCode));
+                    delete e;
+                }
+            }
+        }
     }
 };
 
