@@ -158,6 +158,8 @@ void Archiver::clearArchive()
     database->deleteAllFromThread();
     database->deleteAllFromSms();
     database->deleteAllFromDescription();
+    // The ids kept for running conferences are handed out again by the emptied table.
+    forgetConferences();
 }
 
 // Export
@@ -209,7 +211,8 @@ void Archiver::exportFullArchive(bool quiet)
                 continue;
             const QDateTime date =
                 QDateTime::fromSecsSinceEpoch(message.value(0).toLongLong(), Qt::LocalTime);
-            QString name = database->getUserName(message.value(2));
+            // The sender is filed under its address without the resource.
+            QString name = database->getUserName(networkLoginOf(message.value(2)));
             if (name.isEmpty())
                 name = profile;
             const QString rowClass = name == profile ? QStringLiteral("in") : QStringLiteral("out");

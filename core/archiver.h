@@ -47,6 +47,8 @@ private slots:
 
 private:
     int createArchiveThread(QString networkLogin, long time);
+    // Drops the conference ids and participants kept per alias.
+    static void forgetConferences();
 
     int lastMessageDate = 0;
     bool enabled = false;

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QRegExp>
 #include <QStringList>
 
@@ -15,15 +16,51 @@
 #include "database.h"
 #include "settings.h"
 
+namespace {
+
+// Per alias: the conference row being filled (0 until the next participant makes one) and
+// the logins already recorded in it. Shared by every archiver; the ids belong to the one
+// database they were made in.
+struct ConferenceTables
+{
+    QHash<QString, int> ids;
+    QHash<QString, QStringList> logins;
+    QPointer<Database> database;
+
+    void clear()
+    {
+        ids.clear();
+        logins.clear();
+    }
+};
+
+ConferenceTables &conferenceTables()
+{
+    static ConferenceTables tables;
+    return tables;
+}
+
+} // namespace
+
+void Archiver::forgetConferences()
+{
+    conferenceTables().clear();
+}
+
 void Archiver::archiveConference(ProtocolEvent::MessageEvent event)
 {
     if (event.isChat() || event.isRemoveUser())
         return;
 
-    // Per alias, for the whole process: the conference row being filled (0 until the next
-    // participant makes one) and the logins already recorded in it.
-    static QHash<QString, int> conferenceIds;
-    static QHash<QString, QStringList> conferenceLogins;
+    // Ids of another database (or of an archive cleared since) would file messages into
+    // whichever conference gets that id next.
+    ConferenceTables &tables = conferenceTables();
+    if (tables.database != Database::getInstance()) {
+        tables.clear();
+        tables.database = Database::getInstance();
+    }
+    QHash<QString, int> &conferenceIds = tables.ids;
+    QHash<QString, QStringList> &conferenceLogins = tables.logins;
 
     const QSharedPointer<ProtocolPlugin> account = event.getSource().toStrongRef();
     if (!account) {

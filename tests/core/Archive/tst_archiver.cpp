@@ -360,6 +360,59 @@ private slots:
                  (QList<QVariantList>{{second, QStringLiteral("true")}}));
     }
 
+    // A conference that runs on while the archive is cleared, or while another database
+    // takes over, never writes into a conference that begins after it.
+    void runningConferenceAfterClearingOrANewDatabase_data()
+    {
+        QTest::addColumn<bool>("newDatabase");
+        QTest::newRow("archive cleared") << false;
+        QTest::newRow("database replaced") << true;
+    }
+
+    void runningConferenceAfterClearingOrANewDatabase()
+    {
+        QFETCH(bool, newDatabase);
+        const auto ola = account->addContact(QStringLiteral("-"), QStringLiteral("Ola"),
+                                             QStringLiteral("ola@example.org"));
+        const auto ewa = account->addContact(QStringLiteral("-"), QStringLiteral("Ewa"),
+                                             QStringLiteral("ewa@example.org"));
+        send(message(QStringLiteral("room-a"), ola, QString(), conference | begin, base));
+        send(message(QStringLiteral("room-a"), ola, QStringLiteral("before"), conference, base + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("confMessages")), 1, 30000);
+
+        if (newDatabase) {
+            (*Settings::getInstance())[QStringLiteral("database.name")] = QStringLiteral("other.db");
+            db = Database::createInstance(false);
+            QVERIFY(db);
+        } else {
+            relayFromAnotherThread([this] { hub->onClearArchive(); });
+            QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("conferences")), 0, 30000);
+        }
+        QCOMPARE(count(QStringLiteral("conferences")), 0);
+
+        send(message(QStringLiteral("room-a"), ola, QStringLiteral("after"), conference, base + 2));
+        send(message(QStringLiteral("room-b"), ewa, QString(), conference | begin, base + 3));
+        send(message(QStringLiteral("room-b"), ewa, QStringLiteral("other"), conference, base + 4));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("confMessages")), 2, 30000);
+
+        const int roomB =
+            scratch->value(QStringLiteral("SELECT id FROM conferences WHERE confName = 'room-b'")).toInt();
+        QVERIFY(roomB > 0);
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT message FROM confMessages WHERE confId = %1")
+                                   .arg(roomB)),
+                 (QList<QVariantList>{{QStringLiteral("other")}}));
+        // The running conference's message waits under no conference (id 0) until its next
+        // participant makes it a row of its own.
+        QCOMPARE(scratch->rows(QStringLiteral("SELECT confId FROM confMessages WHERE message = 'after'")),
+                 (QList<QVariantList>{{0}}));
+        send(message(QStringLiteral("room-a"), ola, QString(), conference | addUser, base + 5));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("conferences")), 2, 30000);
+        const int roomA =
+            scratch->value(QStringLiteral("SELECT id FROM conferences WHERE confName = 'room-a'")).toInt();
+        QVERIFY(roomA > 0 && roomA != roomB);
+        QCOMPARE(db->getConferenceUsers(roomA), QStringList{QString::number(db->getUserId(QStringLiteral("Ola")))});
+    }
+
     void conferencesOfIgnoredProtocols_data()
     {
         QTest::addColumn<QString>("protocol");
@@ -534,6 +587,37 @@ private slots:
         QFile expected(QStringLiteral(FIXTURES_DIR "/archive/expected-export.html"));
         QVERIFY(expected.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(written.readAll()), QString::fromUtf8(expected.readAll()));
+    }
+
+    // The sender of a message is found under the login the archive files it by: the address
+    // without the resource.
+    void exportNamesASenderWithAResource()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
+                            scratch->scratch.dataDir() + QStringLiteral("/export.html")));
+        const auto xmpp = ArchiveTestAccount::make(QStringLiteral("xmpp-account"),
+                                                   QStringLiteral("xmpp"));
+        const auto ala = xmpp->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
+                                          QStringLiteral("ala@srv"), QStringLiteral("laptop"));
+        QCOMPARE(ala->getId(), QStringLiteral("xmpp://ala@srv/laptop"));
+        send(message(QStringLiteral("ala"), ala, QStringLiteral("from Ala"), chat, base, true, xmpp));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 1, 30000);
+        // The user's own reply, sent from the account with a resource of its own.
+        const int thread = db->getThreadLast(QStringLiteral("xmpp://ala@srv"));
+        QVERIFY(db->insertMessage(thread, int(base) + 1, QStringLiteral("xmpp://me@srv/desk"),
+                                  QStringLiteral("from me"), false));
+
+        archiver->exportFullArchive(true);
+        QFile written(home.path() + QStringLiteral("/untitled.html"));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(written.readAll());
+        QVERIFY2(page.contains(QStringLiteral("<tr class=\"out\"><td>Sun 13 Mar 2011 07:06:40</td>"
+                                              "<td>Ala</td><td>from Ala</td></tr>")),
+                 qPrintable(page));
+        QVERIFY2(page.contains(QStringLiteral("<tr class=\"in\"><td>Sun 13 Mar 2011 07:06:41</td>"
+                                              "<td>dbtest</td><td>from me</td></tr>")),
+                 qPrintable(page));
+        xmpp->forget();
     }
 
     void exportWithoutTemplateWritesAnEmptyFile()
