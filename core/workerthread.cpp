@@ -192,8 +192,12 @@ void WorkerThread::schedule(QWeakPointer<TimeoutPlugin> plugin)
     const QSharedPointer<TimeoutPlugin> account = plugin.toStrongRef();
     if (!account || taskForPlugin(plugin))
         return;
-    schedule(account->getCheckTask().toWeakRef(), account->getFirstCheckDelay(),
-             account->getCheckInterval(), false);
+    const QSharedPointer<CheckTask> check = account->getCheckTask();
+    if (!check) {
+        LOG_WARNING() << "!!! The account" << account->getId() << "has no check task: not scheduled";
+        return;
+    }
+    schedule(check.toWeakRef(), account->getFirstCheckDelay(), account->getCheckInterval(), false);
 }
 
 void WorkerThread::schedule(QWeakPointer<CheckTask> task, int delay, int interval,
@@ -245,6 +249,9 @@ QSharedPointer<PeriodicCheckTask> WorkerThread::taskForPlugin(QWeakPointer<Timeo
     if (!account)
         return {};
     const QWeakPointer<CheckTask> checkTask = account->getCheckTask().toWeakRef();
+    // Without a task of its own the account would match any wrapper whose task is gone.
+    if (checkTask.isNull())
+        return {};
     const QSharedPtrList<PeriodicCheckTask> snapshot = queuedTasks;
     for (const QSharedPointer<PeriodicCheckTask> &wrapper : snapshot) {
         if (wrapper && wrapper->getTask() == checkTask)

@@ -117,8 +117,16 @@ void TimeoutPlugin::init()
     LOG_DEBUG() << "TimeoutPlugin::init";
     firstCheckDelay = readTiming(QStringLiteral("firstCheckDelay"), defaultFirstCheckDelay);
     checkInterval = readTiming(QStringLiteral("checkInterval"), defaultCheckInterval);
-    getCheckTask()->init();
-    getValidateTask()->init();
+    // A plugin that offers no task is told about rather than trusted: the account stays
+    // loaded, but without its checks.
+    if (const QSharedPointer<CheckTask> check = getCheckTask())
+        check->init();
+    else
+        LOG_WARNING() << "!!! The account" << getId() << "has no check task";
+    if (const QSharedPointer<CheckTask> validate = getValidateTask())
+        validate->init();
+    else
+        LOG_WARNING() << "!!! The account" << getId() << "has no validation task";
 }
 
 int TimeoutPlugin::readTiming(const QString &name, int fallback) const

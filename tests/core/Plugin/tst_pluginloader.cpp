@@ -190,6 +190,31 @@ private slots:
         }
     }
 
+    void accountWithoutACheckTaskIsNotScheduled()
+    {
+        account(QStringLiteral("fixturemailbox"), QStringLiteral("nocheck"),
+                {{QStringLiteral("login"), QStringLiteral("nocheck@example.org")},
+                 {QStringLiteral("noCheckTask"), QStringLiteral("true")}});
+        WorkerThread *scheduler = WorkerThread::getInstance();
+        const int queued = scheduler->getQueuedTasks().size();
+        const QSharedPointer<Plugin> plugin = PluginLoader::getInstance()->load(
+            QStringLiteral("fixturemailbox"), QStringLiteral("plugins.fixturemailbox.nocheck"), false);
+        QVERIFY(plugin);
+        QCOMPARE(AccountsLoader::getInstance()->getMailboxAccounts().size(), 1);
+        const QSharedPointer<TimeoutPlugin> checked = plugin.staticCast<TimeoutPlugin>();
+        QVERIFY(!scheduler->taskForPlugin(checked));
+        QCOMPARE(scheduler->getQueuedTasks().size(), queued);
+        QCOMPARE(log().matching(QStringLiteral("!!! The account \"nocheck@example.org\" has no check "
+                                               "task"))
+                     .size(),
+                 2);
+        // Asking for a check at once finds nothing to run and schedules nothing either.
+        scheduler->enqueue(checked.toWeakRef());
+        QCOMPARE(scheduler->getQueuedTasks().size(), queued);
+        QVERIFY(scheduler->getReadyTasks().isEmpty());
+        QVERIFY(PluginLoader::getInstance()->unload(plugin, false, true));
+    }
+
     void pluginsInfoFollowsTheLoadOrder()
     {
         const QList<PluginInfo *> infos = PluginLoader::getInstance()->getPluginsInfo();
