@@ -1,0 +1,47 @@
+#ifndef HOLLET_ACCOUNTSTATE_H
+#define HOLLET_ACCOUNTSTATE_H
+
+// The presence record of one account: its current and previous value, whether auto-away set
+// the current one, and the global values that follow it. A change made other than by
+// auto-away is kept as the account's last state for the next start.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include "AccountState/state.h"
+
+class GlobalState;
+
+class AccountState : public QObject
+{
+    Q_OBJECT
+public:
+    // kind is "im" or "community"; both values start as state.
+    AccountState(QString id, QString pluginName, State state, QString kind);
+    ~AccountState() override;
+
+    bool isAutoAwayState() const;
+    // Null is ignored; a parent already present is appended again.
+    void addParent(GlobalState *parent);
+    // Every parent takes the state number of currentState; the argument is not read.
+    void setParentNewState(State state);
+    // Replaces currentState only: no save, the parents are not told.
+    void accountChanged(State state);
+    // The one way a value moves into previousState; see the rules in the source.
+    void setNewState(State state, bool autoAwayChange);
+    // Writes "lastDescription", then "lastState" (as a number) to the account's plugin
+    // properties, unenciphered; nothing for an account that is no loaded protocol account.
+    void saveLastState(State state);
+
+    QString id;
+    QString pluginName;
+    State previousState;
+    State currentState;
+    bool autoAway;
+    QList<GlobalState *> parents;
+    QString kind;
+    bool mainAccount;
+};
+
+#endif

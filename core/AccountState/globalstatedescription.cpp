@@ -1,0 +1,12 @@
+#include "AccountState/globalstatedescription.h"
+
+void GlobalStateDescription::changeGlobal(QVariant value)
+{
+    description = value.toString();
+    emit globalStateChanged();
+}
+
+QString GlobalStateDescription::getDescription() const
+{
+    return description;
+}
