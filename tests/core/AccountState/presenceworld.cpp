@@ -84,9 +84,14 @@ Settings &PresenceWorld::settings()
     return *Settings::getInstance();
 }
 
-LogCapture &PresenceWorld::log()
+QStringList PresenceWorld::logLines() const
 {
-    return *capture;
+    return capture->lines();
+}
+
+QStringList PresenceWorld::linesSince(int mark, const QString &text) const
+{
+    return capture->lines().mid(mark).filter(text);
 }
 
 void PresenceWorld::setStatusOptions(bool useLast, const QVariant &defaultState,
@@ -170,7 +175,8 @@ QList<StateCommandRun> PresenceWorld::commandRuns() const
 StateCommandRun PresenceWorld::run(const QString &account, const QString &description,
                                    int status)
 {
-    return {QStringLiteral("WorkerThread"), QStringLiteral("account,description,status"), account,
+    // The class of the scheduler's worker thread.
+    return {QStringLiteral("WorkerThreadPriv"), QStringLiteral("account,description,status"), account,
             QStringLiteral("QString"), description, QStringLiteral("QString"),
             QString::number(status), QStringLiteral("int")};
 }

@@ -44,7 +44,10 @@ public:
     ~PresenceWorld();
 
     Settings &settings();
-    LogCapture &log();
+    // Every line so far; never cleared, so that positions in it stay valid.
+    QStringList logLines() const;
+    // The lines after the first mark lines that contain text.
+    QStringList linesSince(int mark, const QString &text) const;
     void setStatusOptions(bool useLast, const QVariant &defaultState,
                           const QString &awayDescription);
 
@@ -60,6 +63,7 @@ public:
     bool drainCommands();
     // The "StateCommand" runs logged so far, in the order they ran.
     QList<StateCommandRun> commandRuns() const;
+    // A run on the worker thread with the properties the presence controller sets.
     static StateCommandRun run(const QString &account, const QString &description, int status);
     // Runs as the log shows them, in a stable order, for comparing sets.
     static QList<StateCommandRun> sorted(QList<StateCommandRun> runs);

@@ -97,7 +97,7 @@ private slots:
         QVERIFY(plugin);
 
         DisplayStates table;
-        world->log().clear();
+        const int mark = world->logLines().size();
         AccountState *record = table.addAccount(plugin, settings);
         QVERIFY(record);
         QCOMPARE(table.getAccount(plugin->getId()), record);
@@ -110,7 +110,7 @@ private slots:
         QVERIFY(record->currentState.stateName.isEmpty());
         QCOMPARE(record->previousState.state, record->currentState.state);
         QVERIFY(!record->isAutoAwayState() && !record->mainAccount && record->parents.isEmpty());
-        const QStringList added = world->log().matching(QStringLiteral("Dodaje konto: "));
+        const QStringList added = world->linesSince(mark, QStringLiteral("Dodaje konto: "));
         QCOMPARE(added.size(), 1);
         QVERIFY2(added.first().endsWith(
             QStringLiteral("Dodaje konto: %1 state=%2 descr=%3")
