@@ -538,15 +538,20 @@ bool PluginLoader::unload(QString pluginName)
     return unload(found.value());
 }
 
+void PluginLoader::unregisterPrototypes(PluginInfo *info)
+{
+    if (QList<Command *> *prototypes = info->getPrototypes()) {
+        CommandFactory *commands = CommandFactory::getInstance();
+        for (Command *prototype : *prototypes)
+            commands->unregisterCommand(prototype, info->getName());
+    }
+}
+
 bool PluginLoader::unload(PluginData &record)
 {
     QMutexLocker locker(&mutex);
     const QString name = record.info->getName();
-    CommandFactory *commands = CommandFactory::getInstance();
-    if (QList<Command *> *prototypes = record.info->getPrototypes()) {
-        for (Command *prototype : *prototypes)
-            commands->unregisterCommand(prototype, name);
-    }
+    unregisterPrototypes(record.info);
     retiring.insert(name);
     CommandQueue::getInstance()->enqueue(
         new PluginUnloadCommand(QPointer<IPluginHelper>(&pluginHelper), name));
@@ -571,6 +576,8 @@ bool PluginLoader::unloadLib(PluginData &record)
         const QSharedPointer<Plugin> plugin = record.instances.takeFirst();
         retire(plugin);
     }
+    // The prototypes belong to the information object: none may be cloned once it is gone.
+    unregisterPrototypes(record.info);
     // The unload command runs on the worker thread while the GUI thread may be walking the
     // information objects (forms, module walks): the object goes when its own thread is free.
     if (record.info->thread() == QThread::currentThread())

@@ -79,6 +79,7 @@ private:
     bool registerInfo(PluginInfo *info, PluginFactory *factory, QObject *root,
                       const QString &fileName);
     void refillHelper();
+    void unregisterPrototypes(PluginInfo *info);
     // Registry, scheduler, hub and dispose: every way out of an account goes through here.
     void retire(const QSharedPointer<Plugin> &plugin);
     bool unloadLibrary(const QString &fileName);

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include "Command/command.h"
+#include "Command/commandfactory.h"
 #include "Plugin/accountsloader.h"
 #include "Plugin/communityplugin.h"
 #include "Plugin/feedplugin.h"
@@ -384,6 +386,23 @@ private slots:
         copy->redo();
         QCOMPARE(log().matching(QStringLiteral("Unloading plugin")).size(), 1);
         QCOMPARE(PluginLoader::getInstance()->getPluginsInfo().size(), registered - 1);
+    }
+
+    void prototypesGoWithTheirInformation()
+    {
+        CommandFactory *commands = CommandFactory::getInstance();
+        const QString name = QStringLiteral("StateCommand");
+        const QString plugin = ProductInfo::protocolPluginName();
+        QScopedPointer<Command> made(commands->createCommand(name, plugin));
+        QVERIFY(made);
+        // Shut-down deletes the information objects that own the prototypes.
+        PluginLoader::deleteInstance();
+        QVERIFY(!commands->createCommand(name, plugin));
+        PluginLoader::getInstance();
+        made.reset(commands->createCommand(name, plugin));
+        QVERIFY(made);
+        QVERIFY(PluginLoader::getInstance()->unload(plugin));
+        QVERIFY(!commands->createCommand(name, plugin));
     }
 
     void cleanupTestCase()
