@@ -1,7 +1,7 @@
 // The smallest main program: opens the "demo" profile and starts the services in the order
 // the application does (settings, hub, database, plugin loader with scheduler and contact
-// controller, accounts, contacts), lets the scheduler check the accounts for a while,
-// prints what the hub relays and shuts down in the reverse order.
+// controller, accounts, contacts, presence), lets the scheduler check the accounts for a
+// while, prints what the hub relays and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,6 +16,7 @@
 #include <exception.h>
 #include <logline.h>
 
+#include "AccountState/accountstatecontroller.h"
 #include "Community/cevent.h"
 #include "ContactList/contactscontroller.h"
 #include "ContactList/contactsloader.h"
@@ -186,6 +187,10 @@ int main(int argc, char *argv[])
 
     ContactsLoader::getInstance()->load();
     print(QStringLiteral("loaded contacts"));
+
+    // Queues each instant-messaging account's start state for the worker thread.
+    AccountStateController::getInstance();
+    print(QStringLiteral("started presence"));
 
     const int runTime = parser.value(runOption).toInt();
     QTimer::singleShot(runTime, &app, &QCoreApplication::quit);

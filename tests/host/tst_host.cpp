@@ -80,7 +80,7 @@ private:
             QStringLiteral("started hub"), QStringLiteral("started database"),
             QStringLiteral("started plugin loader with 7 plugins"),
             QStringLiteral("loaded 5 accounts"), QStringLiteral("loaded contacts"),
-            QStringLiteral("shutting down"), QStringLiteral("accounts alive after shut-down: 0"),
+            QStringLiteral("started presence"), QStringLiteral("shutting down"), QStringLiteral("accounts alive after shut-down: 0"),
             QStringLiteral("done")};
         int position = -1;
         for (const QString &line : expectedOrder) {
@@ -94,6 +94,22 @@ private:
         QVERIFY(!run.errors.contains(QStringLiteral("QBasicTimer")));
         QVERIFY(isXml(profileFile(QStringLiteral("contacts.xml"))));
         QVERIFY(isXml(profileFile(QStringLiteral("settings.xml"))));
+        // Each instant-messaging account of the profile got its start state, on the worker
+        // thread, from the plugin's own command.
+        QVERIFY(imAccounts() > 0);
+        QCOMPARE(run.errors.count(QStringLiteral("StateCommand thread=WorkerThreadPriv")),
+                 imAccounts());
+        QVERIFY(!run.errors.contains(QStringLiteral("StateCommand = NULL")));
+    }
+
+    int imAccounts() const
+    {
+        QFile file(profileFile(QStringLiteral("settings.xml")));
+        QDomDocument document;
+        if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+            return -1;
+        const QDomElement plugins = document.documentElement().firstChildElement(QStringLiteral("plugins"));
+        return plugins.firstChildElement(QStringLiteral("velmoraprotocol")).childNodes().count();
     }
 
 private slots:
