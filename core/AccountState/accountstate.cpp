@@ -64,11 +64,14 @@ void AccountState::setNewState(State state, bool autoAwayChange)
 
 void AccountState::saveLastState(State state)
 {
-    const QSharedPointer<ProtocolPlugin> plugin =
-        AccountsLoader::getInstance()->getProtocolAccountById(id);
-    if (!plugin)
+    // A search of the registry by id per change would make a change of every account grow
+    // with the square of their number.
+    QSharedPointer<ProtocolPlugin> account = plugin.toStrongRef();
+    if (!account)
+        account = AccountsLoader::getInstance()->getProtocolAccountById(id);
+    if (!account)
         return;
-    plugin->setProperty(QStringLiteral("lastDescription"), QVariant(state.description), false);
-    plugin->setProperty(QStringLiteral("lastState"), QVariant(static_cast<int>(state.state)),
-                        false);
+    account->setProperty(QStringLiteral("lastDescription"), QVariant(state.description), false);
+    account->setProperty(QStringLiteral("lastState"), QVariant(static_cast<int>(state.state)),
+                         false);
 }

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QWeakPointer>
 
 #include "AccountState/state.h"
 
 class GlobalState;
+class ProtocolPlugin;
 
 class AccountState : public QObject
 {
@@ -31,7 +33,8 @@ public:
     // The one way a value moves into previousState; see the rules in the source.
     void setNewState(State state, bool autoAwayChange);
     // Writes "lastDescription", then "lastState" (as a number) to the account's plugin
-    // properties, unenciphered; nothing for an account that is no loaded protocol account.
+    // properties, unenciphered: to the plugin the record was made from while it lives,
+    // otherwise to the loaded protocol account with the record's id, if there is one.
     void saveLastState(State state);
 
     QString id;
@@ -42,6 +45,8 @@ public:
     QList<GlobalState *> parents;
     QString kind;
     bool mainAccount;
+    // The instant-messaging account the record was made from, if any.
+    QWeakPointer<ProtocolPlugin> plugin;
 };
 
 #endif

@@ -69,6 +69,7 @@ AccountState *DisplayStates::addAccount(QSharedPointer<ProtocolPlugin> plugin,
                       plugin->getDisplayName());
     AccountState *account = new AccountState(plugin->getId(), plugin->getName(), state,
                                              imKind);
+    account->plugin = plugin;
     logAdded(*account);
     account->mainAccount = isMainAccount(*plugin);
     return registerAccount(account);

@@ -44,11 +44,33 @@ QString prefix(const QString &source, int line)
     return text;
 }
 
+namespace {
+
+// The current thread as the debug stream shows it. Formatting an object is the dearest part of
+// a line: do it once per thread, again only when the thread's name changes.
+QString threadText()
+{
+    thread_local QString cachedName;
+    thread_local QString cachedText;
+    const QThread *current = QThread::currentThread();
+    const QString name = current->objectName();
+    if (cachedText.isEmpty() || name != cachedName) {
+        cachedName = name;
+        cachedText.clear();
+        QDebug(&cachedText) << current;
+        cachedText = cachedText.trimmed();
+    }
+    return cachedText;
+}
+
+} // namespace
+
 QDebug line(QDebug stream, const QString &source, int line)
 {
     stream.noquote().nospace() << prefix(source, line);
     stream.setAutoInsertSpaces(true);
-    stream.quote() << QThread::currentThread();
+    stream << threadText();
+    stream.quote();
     return stream;
 }
 
