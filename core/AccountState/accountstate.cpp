@@ -67,7 +67,7 @@ void AccountState::saveLastState(State state)
     // A search of the registry by id per change would make a change of every account grow
     // with the square of their number.
     QSharedPointer<ProtocolPlugin> account = plugin.toStrongRef();
-    if (!account)
+    if (!account && AccountsLoader::hasInstance())
         account = AccountsLoader::getInstance()->getProtocolAccountById(id);
     if (!account)
         return;

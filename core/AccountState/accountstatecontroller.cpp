@@ -17,12 +17,22 @@
 #include "Plugin/protocolplugin.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
+#include "idletimer.h"
+#include "idletimerfactory.h"
 #include "settings.h"
 
 namespace {
 
 const QString imKind = QStringLiteral("im");
 const QString communityKind = QStringLiteral("community");
+
+// The loaded community account with the id; none once the registry has gone at shut-down.
+QSharedPointer<CommunityPlugin> communityAccount(const QString &id)
+{
+    if (!AccountsLoader::hasInstance())
+        return QSharedPointer<CommunityPlugin>();
+    return AccountsLoader::getInstance()->getCommunityAccountById(id);
+}
 
 } // namespace
 
@@ -121,6 +131,10 @@ void AccountStateController::connectToEventProxy()
             &AccountStateController::onAccountCommunityChanged);
     connect(hub, &EventProxy::accountCommunityDeleted, this,
             &AccountStateController::onAccountCommunityDeleted);
+    connect(IdleTimerFactory::getInstance(), &IdleTimer::timeout, this,
+            &AccountStateController::onIdle);
+    connect(IdleTimerFactory::getInstance(), &IdleTimer::idleTouch, this,
+            &AccountStateController::onBack);
 }
 
 void AccountStateController::applyStartStates()
@@ -273,9 +287,7 @@ void AccountStateController::changePluginState(AccountState *account, Protocol::
                 + command->property("account").toString();
         CommandQueue::getInstance()->enqueue(command);
     } else if (account->kind == communityKind) {
-        const QSharedPointer<CommunityPlugin> plugin =
-            AccountsLoader::getInstance()->getCommunityAccountById(account->id);
-        if (plugin)
+        if (const QSharedPointer<CommunityPlugin> plugin = communityAccount(account->id))
             plugin->setMood(description);
     }
 }
@@ -323,9 +335,7 @@ void AccountStateController::disconnectAllImAccounts()
 
 void AccountStateController::changeSingleDescription(QString id, QString description)
 {
-    const QSharedPointer<CommunityPlugin> plugin =
-        AccountsLoader::getInstance()->getCommunityAccountById(id);
-    if (plugin)
+    if (const QSharedPointer<CommunityPlugin> plugin = communityAccount(id))
         plugin->setMood(description);
 }
 

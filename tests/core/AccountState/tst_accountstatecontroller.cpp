@@ -18,6 +18,8 @@
 #include "Plugin/protocolplugin.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
+#include "idletimer.h"
+#include "idletimerfactory.h"
 #include "presenceworld.h"
 #include "productinfo.h"
 #include "settings.h"
@@ -144,6 +146,14 @@ private:
         newRuns();
     }
 
+    // The idle timer's poll finds the user away for an hour, or back.
+    void pollIdleTimer(int idleSeconds)
+    {
+        IdleTimer *idle = IdleTimerFactory::getInstance();
+        idle->setSources([idleSeconds] { return idleSeconds; }, &QDateTime::currentDateTime);
+        QVERIFY(QMetaObject::invokeMethod(idle, "onTimer"));
+    }
+
     static State stateAt(const QSignalSpy &spy, int index)
     {
         return qvariant_cast<State>(spy.at(index).at(1));
@@ -154,6 +164,8 @@ private slots:
     {
         world.reset(new PresenceWorld(QStringLiteral("ala")));
         world->setStatusOptions(true, 3, away);
+        world->settings()[QStringLiteral("userconfig.status.autoaway")] = QStringLiteral("true");
+        world->settings()[QStringLiteral("userconfig.status.awaytime")] = 1;
         world->settings()[QStringLiteral("userconfig.status.descriptionlist")] =
             QStringLiteral("ala@velmora||portal::c1|nobody");
         ala = world->addImAccount(
@@ -432,7 +444,8 @@ private slots:
         QSignalSpy changed(controller, &AccountStateController::accountStateChanged);
         QSignalSpy described(controller, &AccountStateController::descriptionChanged);
 
-        controller->onIdle();
+        // The idle timer's own signals drive the switch.
+        pollIdleTimer(3600);
         AccountState *main = record(ala->getId());
         QCOMPARE(main->currentState, value(5, away));
         QVERIFY(main->isAutoAwayState());
@@ -444,7 +457,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(newRuns(), QList<StateCommandRun>{PresenceWorld::run(ala->getId(), away, 5)});
 
-        controller->onBack();
+        pollIdleTimer(0);
         QCOMPARE(main->currentState, value(2, QStringLiteral("przy biurku")));
         QVERIFY(!main->isAutoAwayState());
         QCOMPARE(record(carl->getId())->currentState, value(5, QStringLiteral("sam wyszedłem")));
