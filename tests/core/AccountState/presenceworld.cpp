@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "AccountState/accountstate.h"
 #include "Command/command.h"
 #include "Command/commandqueue.h"
 #include "Plugin/communityplugin.h"
@@ -61,6 +62,20 @@ char *toString(const StateCommandRun &run)
                                .arg(run.thread, run.properties, run.account, run.accountType,
                                     run.description, run.descriptionType, run.status,
                                     run.statusType));
+}
+
+State value(int state, const QString &description)
+{
+    return State(static_cast<Protocol::State>(state), QString(), description, QString());
+}
+
+QStringList sortedIds(const QList<AccountState *> &records)
+{
+    QStringList ids;
+    for (const AccountState *record : records)
+        ids << record->id;
+    ids.sort();
+    return ids;
 }
 
 PresenceWorld::PresenceWorld(const QString &profile)

@@ -12,9 +12,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "AccountState/state.h"
 #include "logcapture.h"
 #include "scratchprofile.h"
 
+class AccountState;
 class CommunityPlugin;
 class Plugin;
 class ProtocolPlugin;
@@ -77,5 +79,10 @@ private:
 };
 
 char *toString(const StateCommandRun &run);
+
+// A presence value as a state change builds it: no display names.
+State value(int state, const QString &description);
+// The records' ids, sorted, for comparing sets.
+QStringList sortedIds(const QList<AccountState *> &records);
 
 #endif

@@ -18,11 +18,6 @@ namespace {
 const QString im = QStringLiteral("im");
 const QString community = QStringLiteral("community");
 
-State value(int state, const QString &description)
-{
-    return State(static_cast<Protocol::State>(state), QString(), description, QString());
-}
-
 } // namespace
 
 class TestAccountState : public QObject

@@ -29,24 +29,10 @@ namespace {
 
 const QString away = QStringLiteral("zaraz wracam");
 
-QStringList sortedIds(const QList<AccountState *> &records)
-{
-    QStringList ids;
-    for (const AccountState *record : records)
-        ids << record->id;
-    ids.sort();
-    return ids;
-}
-
 QStringList sortedList(QList<QString> ids)
 {
     ids.sort();
     return ids;
-}
-
-State value(int state, const QString &description)
-{
-    return State(static_cast<Protocol::State>(state), QString(), description, QString());
 }
 
 ProtocolEvent::StateEvent report(const QSharedPointer<ProtocolPlugin> &plugin, int state,

@@ -17,15 +17,6 @@ namespace {
 
 const QString profile = QStringLiteral("ala");
 
-QStringList idsOf(const QList<AccountState *> &records)
-{
-    QStringList ids;
-    for (const AccountState *record : records)
-        ids << record->id;
-    ids.sort();
-    return ids;
-}
-
 } // namespace
 
 class TestDisplayStates : public QObject
@@ -235,9 +226,9 @@ private slots:
         all << QStringLiteral("portal::") + community;
         all.sort();
 
-        QCOMPARE(idsOf(table.getAccounts()), all);
-        QCOMPARE(idsOf(table.getAccounts({QStringLiteral("nobody"), QStringLiteral("*")})), all);
-        QCOMPARE(idsOf(table.getAccounts({all.at(1), all.at(3), all.at(1), QStringLiteral("x")})),
+        QCOMPARE(sortedIds(table.getAccounts()), all);
+        QCOMPARE(sortedIds(table.getAccounts({QStringLiteral("nobody"), QStringLiteral("*")})), all);
+        QCOMPARE(sortedIds(table.getAccounts({all.at(1), all.at(3), all.at(1), QStringLiteral("x")})),
                  QStringList({all.at(1), all.at(3)}));
         QVERIFY(table.getAccounts({QStringLiteral("x"), QString()}).isEmpty());
         // One table order for both listings.
