@@ -62,6 +62,8 @@ bool AccountStateController::hasInstance()
 void AccountStateController::deleteAtExit()
 {
     delete instance;
+    // hasInstance() must not report the deleted controller to code that runs later.
+    instance = nullptr;
 }
 
 AccountStateController::AccountStateController()
