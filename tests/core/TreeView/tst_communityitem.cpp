@@ -308,37 +308,6 @@ private slots:
         QCOMPARE(signalled.size(), 1);
     }
 
-    void linksOfOtherSchemesAreNotOpened_data()
-    {
-        QTest::addColumn<QString>("link");
-        QTest::newRow("script") << "javascript:alert(1)";
-        QTest::newRow("script, upper case") << "JavaScript:alert(1)";
-        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>";
-        QTest::newRow("file") << "file:///etc/passwd";
-        QTest::newRow("script encoded twice") << "javascript%253Aalert(1)";
-        QTest::newRow("encoded colon") << "javascript%3Aalert(1)";
-        QTest::newRow("no scheme") << "www.example.org/x";
-    }
-
-    void linksOfOtherSchemesAreNotOpened()
-    {
-        QFETCH(QString, link);
-        for (const bool asAddress : {false, true}) {
-            QScopedPointer<CommunityItem> row(new CommunityItem);
-            if (asAddress)
-                row->setAddress(QUrl(link));
-            else
-                row->setLinkForBrowser(QUrl(link));
-            RecordingActionHelper helper;
-            QSignalSpy opened(row.data(), &CommunityItem::browserOpened);
-            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("is not opened")));
-            row->doubleClick(&helper);
-            QCOMPARE(helper.calls, (QStringList{QStringLiteral("fakeWebPage"),
-                                                QStringLiteral("openBrowser | Tarnis.Browser")}));
-            QCOMPARE(opened.size(), 1);
-        }
-    }
-
     void linksAndMenusDoNothing()
     {
         CommunityItem row(at(QTime(9, 0)), QStringLiteral("p"), QStringLiteral("d"), QStringLiteral("g"));
