@@ -191,28 +191,6 @@ QString EmbeddedTreeView::notificationGroupName() const
     return tr("Powiadomienia");
 }
 
-void EmbeddedTreeView::insertRow(int index, WebTreeItem *item)
-{
-    rows.insert(index, item);
-    ++item->listings;
-}
-
-int EmbeddedTreeView::takeRow(WebTreeItem *item)
-{
-    const int taken = rows.removeAll(item);
-    item->listings -= taken;
-    return taken;
-}
-
-void EmbeddedTreeView::takeAllRows()
-{
-    for (WebTreeItem *item : qAsConst(rows)) {
-        if (item)
-            --item->listings;
-    }
-    rows.clear();
-}
-
 void EmbeddedTreeView::forgetNodes(WebTreeItem *item)
 {
     for (const QString &node : nodes.takeRow(item))

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include "TreeView/etveventlistener.h"
 #include "TreeView/nodetable.h"
@@ -167,10 +168,25 @@ private:
     QVariant runInCurrentFrame(const QString &script);
     // The group name under which new notifications are gathered.
     QString notificationGroupName() const;
-    // The row list changes only through these, which keep the sorted runs in step.
-    void insertRow(int index, WebTreeItem *item);
+    // The listed child rows of one pass's class, in list order. They are kept in step with
+    // this view's own insertions and removals and given up when any listed row gains its
+    // first parent or loses its last; while they stand sorted the pass bisects them instead
+    // of walking the row list.
+    struct SortedRun
+    {
+        bool valid = false;
+        bool sorted = false;
+        quint64 parentsRevision = 0;
+        QVector<WebTreeItem *> members;
+    };
+
+    // The row list changes only through these, which keep the sorted runs in step. A row
+    // placed by a pass's run says which (pass) and where among its members (memberIndex).
+    void insertRow(int index, WebTreeItem *item, int pass = -1, int memberIndex = -1);
     int takeRow(WebTreeItem *item);
     void takeAllRows();
+    // The pass's run, rebuilt first when it was given up.
+    SortedRun &sortedRun(int pass);
     // Drops the row's nodes from both tables.
     void forgetNodes(WebTreeItem *item);
     // Redraws the row at its first node; nothing for a row shown nowhere.
@@ -190,6 +206,7 @@ private:
     QList<WebTreeItem *> rows;
     QHash<QString, QString> parentNodes;
     bool embeddedFlag = false;
+    QVector<SortedRun> sortedRuns;
 };
 
 #endif

@@ -12,40 +12,42 @@ namespace {
 const QString profilerLabel = QStringLiteral("buildTree::script");
 
 // Every run of two or more whitespace characters (as QRegExp's \s finds them) becomes one
-// space.
-QString collapseWhitespace(const QString &text)
+// space, in place.
+void collapseWhitespace(QString &text)
 {
-    QString collapsed;
-    collapsed.reserve(text.size());
-    const QChar *const end = text.constData() + text.size();
-    for (const QChar *c = text.constData(); c != end;) {
-        if (!c->isSpace()) {
-            collapsed += *c++;
+    QChar *const characters = text.data();
+    const int size = text.size();
+    int written = 0;
+    for (int i = 0; i < size;) {
+        if (!characters[i].isSpace()) {
+            characters[written++] = characters[i++];
             continue;
         }
-        const QChar *run = c;
-        while (c != end && c->isSpace())
-            ++c;
-        if (c - run >= 2)
-            collapsed += QLatin1Char(' ');
-        else
-            collapsed += *run;
+        int end = i + 1;
+        while (end < size && characters[end].isSpace())
+            ++end;
+        characters[written++] = end - i >= 2 ? QChar(QLatin1Char(' ')) : characters[i];
+        i = end;
     }
-    return collapsed;
+    text.truncate(written);
 }
 
-// The row's markup inside a div that carries its classes.
+// The row's markup inside a div that carries its classes. Pieces are appended one by one:
+// the whole list's markup grows geometrically then.
 void appendWrapped(QString &markup, const QString &rowMarkup, const QString &classes)
 {
-    const QString opening = QLatin1String("<div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"")
-        + classes + QLatin1String("\">");
+    QString opening = QStringLiteral("<div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"");
+    opening += classes;
+    opening += QLatin1String("\">");
     if (rowMarkup.contains(QLatin1String("<html>"))) {
         QString wrapped = rowMarkup;
         wrapped.replace(QLatin1String("<html>"), opening);
         wrapped.replace(QLatin1String("</html>"), QLatin1String("</div>"));
         markup += wrapped;
     } else {
-        markup += opening + rowMarkup + QLatin1String("</div>");
+        markup += opening;
+        markup += rowMarkup;
+        markup += QLatin1String("</div>");
     }
 }
 
@@ -53,6 +55,8 @@ void appendWrapped(QString &markup, const QString &rowMarkup, const QString &cla
 
 QString EmbeddedTreeView::buildMarkup()
 {
+    const QString rootPrefix = listName + QLatin1String("__cpp_node");
+    const QString nodePrefix = listName + QLatin1String("_cpp_node");
     QString markup;
     int counter = 0;
     const QList<WebTreeItem *> listed = rows;
@@ -60,28 +64,33 @@ QString EmbeddedTreeView::buildMarkup()
         if (root->hasParents())
             continue;
         const int number = counter;
-        const QString rootNode = listName + QLatin1String("__cpp_node") + QString::number(number);
-        markup += QLatin1String("<li id=\"") + rootNode
-            + QLatin1String("\" style=\"position: relative;\"><span class=\"TreeView_expander ")
-            + (root->isShowAdditional() ? QLatin1String("leaf") : QLatin1String("collapsed"))
-            + QLatin1String("\"></span>");
+        const QString rootNode = rootPrefix + QString::number(number);
+        markup += QLatin1String("<li id=\"");
+        markup += rootNode;
+        markup += QLatin1String("\" style=\"position: relative;\"><span class=\"TreeView_expander ");
+        markup += root->isShowAdditional() ? QLatin1String("leaf") : QLatin1String("collapsed");
+        markup += QLatin1String("\"></span>");
         appendWrapped(markup, toXml(root), root->htmlClass());
         counter += 2;
-        markup += QLatin1String("<ul id=\"") + listName + QLatin1String("_cpp_node")
-            + QString::number(number + 1) + QLatin1String("\">");
+        markup += QLatin1String("<ul id=\"");
+        markup += nodePrefix;
+        markup += QString::number(number + 1);
+        markup += QLatin1String("\">");
         nodes.insert(rootNode, root);
         for (WebTreeItem *child : listed) {
             if (!child->hasParent(root))
                 continue;
             const int childNumber = counter;
-            const QString childNode =
-                listName + QLatin1String("_cpp_node") + QString::number(childNumber);
-            markup += QLatin1String("<li id=\"") + childNode
-                + QLatin1String("\"><span class=\"TreeView_expander leaf\"></span>");
+            const QString childNode = nodePrefix + QString::number(childNumber);
+            markup += QLatin1String("<li id=\"");
+            markup += childNode;
+            markup += QLatin1String("\"><span class=\"TreeView_expander leaf\"></span>");
             appendWrapped(markup, toXml(child), child->htmlClass());
             counter += 2;
-            markup += QLatin1String("<ul id=\"") + listName + QLatin1String("_cpp_node")
-                + QString::number(childNumber + 1) + QLatin1String("\"></ul></li>");
+            markup += QLatin1String("<ul id=\"");
+            markup += nodePrefix;
+            markup += QString::number(childNumber + 1);
+            markup += QLatin1String("\"></ul></li>");
             nodes.insert(childNode, child);
             parentNodes.insert(childNode, rootNode);
         }
@@ -95,10 +104,14 @@ void EmbeddedTreeView::buildTree()
     if (!embeddedFlag)
         return;
     clearList();
-    const QString literal = BaseUtils::escapeJsString(buildMarkup());
-    const QString call = QStringLiteral("CPlusPlus.loadXML('%1', %2);").arg(listName, literal);
+    // "CPlusPlus.loadXML('%1', %2);", both filled at once. The whole list's text is large:
+    // the call is made around the literal, without copies of it.
+    QString call = BaseUtils::escapeJsString(buildMarkup());
+    call.prepend(QLatin1String("CPlusPlus.loadXML('") + listName + QLatin1String("', "));
+    call += QLatin1String(");");
     Profiler::start(profilerLabel);
-    runInCurrentFrame(collapseWhitespace(call));
+    collapseWhitespace(call);
+    runInCurrentFrame(call);
     Profiler::stop(profilerLabel);
 }
 

@@ -143,42 +143,53 @@ QString BaseUtils::unescapeHtmlString(const QString &text)
 QString BaseUtils::escapeJsString(const QString &text)
 {
     QString literal;
-    literal.reserve(text.size() + 2);
+    literal.reserve(text.size() + text.size() / 16 + 2);
     literal += QLatin1Char('"');
+    const QChar *const characters = text.constData();
+    // Characters that need no escape are copied in runs.
+    int run = 0;
     for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
+        const ushort c = characters[i].unicode();
+        QLatin1String escape;
+        switch (c) {
         case '\\':
-            literal += QLatin1String("\\\\");
+            escape = QLatin1String("\\\\");
             break;
         case '"':
-            literal += QLatin1String("\\\"");
+            escape = QLatin1String("\\\"");
             break;
         case '\'':
-            literal += QLatin1String("\\'");
+            escape = QLatin1String("\\'");
             break;
         case '\n':
-            literal += QLatin1String("\\n");
+            escape = QLatin1String("\\n");
             break;
         case '\r':
-            literal += QLatin1String("\\r");
+            escape = QLatin1String("\\r");
             break;
         case '\t':
-            literal += QLatin1String("\\t");
+            escape = QLatin1String("\\t");
             break;
         case '/':
             // "</script>" inside a page's script must not end it.
-            literal += (i > 0 && text.at(i - 1) == QLatin1Char('<')) ? QLatin1String("\\/")
-                                                                     : QLatin1String("/");
+            if (i > 0 && characters[i - 1] == QLatin1Char('<'))
+                escape = QLatin1String("\\/");
             break;
         default:
-            if (c.unicode() < 0x20 || c.unicode() == 0x2028 || c.unicode() == 0x2029
-                || c.unicode() == 0x7f)
-                literal += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                literal += c;
+            break;
         }
+        const bool numeric = escape.isEmpty()
+            && (c < 0x20 || c == 0x2028 || c == 0x2029 || c == 0x7f);
+        if (escape.isEmpty() && !numeric)
+            continue;
+        literal.append(characters + run, i - run);
+        if (numeric)
+            literal += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
+        else
+            literal += escape;
+        run = i + 1;
     }
+    literal.append(characters + run, text.size() - run);
     literal += QLatin1Char('"');
     return literal;
 }

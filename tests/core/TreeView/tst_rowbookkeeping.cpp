@@ -3,6 +3,7 @@
 // headers, community rows and mail rows.
 
 #include <QPointer>
+#include <QRandomGenerator>
 #include <algorithm>
 #include <QSignalSpy>
 #include <QWebView>
@@ -71,6 +72,37 @@ MessageItem *mail(const QString &id, const QTime &time)
 WebTreeItem *none()
 {
     return nullptr;
+}
+
+// The sorted insertion as documented, walking the whole list: the oracle of the view's own.
+template <class Row>
+int rowPassPlace(const QList<WebTreeItem *> &rows, WebTreeItem *item)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *listed = qobject_cast<Row *>(rows.at(i));
+        if (listed && listed->hasParents() && *static_cast<Row *>(item) < *listed)
+            return i;
+    }
+    return -1;
+}
+
+void insertSorted(QList<WebTreeItem *> &rows, WebTreeItem *item)
+{
+    if (rows.contains(item))
+        return;
+    int place = -1;
+    if (qobject_cast<CommunityItem *>(item))
+        place = rowPassPlace<CommunityItem>(rows, item);
+    else if (qobject_cast<MessageItem *>(item))
+        place = rowPassPlace<MessageItem>(rows, item);
+    else if (auto *group = qobject_cast<MessageGroup *>(item)) {
+        for (int i = 0; i < rows.size() && place < 0; ++i) {
+            auto *listed = qobject_cast<MessageGroup *>(rows.at(i));
+            if (rows.at(i)->hasParents() || !listed || *group < *listed)
+                place = i;
+        }
+    }
+    rows.insert(place < 0 ? rows.size() : place, item);
 }
 
 } // namespace
@@ -566,6 +598,66 @@ private slots:
         view->appendItem(community(QStringLiteral("root"), QTime(11, 0)), none());
         view->appendItem(community(QStringLiteral("late"), QTime(12, 0)), group);
         QCOMPARE(ids(view->getAllItems()), (QStringList{"G", "root", "late", "child"}));
+    }
+
+    void sortedInsertionFollowsTheWalkThroughAnyChanges()
+    {
+        EmbeddedTreeView lists(nullptr, QStringLiteral("shuffled"));
+        QList<WebTreeItem *> expected;
+        QList<WebTreeItem *> headers;
+        QList<WebTreeItem *> taken;
+        QRandomGenerator random(20130304);
+        const auto pick = [&random](const QList<WebTreeItem *> &from) {
+            return from.at(int(random.bounded(quint32(from.size()))));
+        };
+        for (int step = 0; step < 1500; ++step) {
+            const quint32 action = headers.isEmpty() ? 0 : random.bounded(10u);
+            const QTime time(8 + int(random.bounded(4u)), 15 * int(random.bounded(4u)));
+            WebTreeItem *parent = headers.isEmpty() || random.bounded(8u) == 0 ? nullptr : pick(headers);
+            if (action == 0) {
+                auto *header = new TestGroup(QStringLiteral("h%1").arg(step), QString(), QStringLiteral("shuffled"));
+                header->setOrderNumber(int(random.bounded(6u)));
+                headers << header;
+                lists.appendItem(header, none());
+                insertSorted(expected, header);
+            } else if (action <= 3) {
+                WebTreeItem *row = mail(QString::number(step), time);
+                lists.appendItem(row, parent);
+                insertSorted(expected, row);
+            } else if (action <= 5) {
+                WebTreeItem *row = community(QString::number(step), time);
+                lists.appendItem(row, parent);
+                insertSorted(expected, row);
+            } else if (action == 6 && !expected.isEmpty()) {
+                WebTreeItem *row = pick(expected);
+                lists.remove(row);
+                expected.removeAll(row);
+                taken << row;
+            } else if (action == 7 && !expected.isEmpty()) {
+                WebTreeItem *row = pick(expected);
+                lists.updateAll(row);
+                expected.removeAll(row);
+                insertSorted(expected, row);
+            } else if (action == 8 && !expected.isEmpty()) {
+                // A listed row gains a parent, or loses all of them, without moving.
+                WebTreeItem *row = pick(expected);
+                if (headers.contains(row))
+                    continue;
+                if (row->hasParents() && random.bounded(2u) == 0)
+                    row->clearParents();
+                else
+                    lists.appendItem(row, pick(headers));
+            } else if (action == 9 && !taken.isEmpty()) {
+                WebTreeItem *row = taken.takeLast();
+                lists.appendItem(row, none());
+                insertSorted(expected, row);
+            }
+            QCOMPARE(lists.getAllItems(), expected);
+        }
+        for (WebTreeItem *row : taken) {
+            row->clearParents();
+            lists.appendItem(row, none());
+        }
     }
 
     void rowsOfAClassWithoutAPassGoLast()
