@@ -9,6 +9,7 @@
 #include "ieventproxy.h"
 #include "ipluginhelper.h"
 #include "productinfo.h"
+#include "settings.h"
 
 QString FixtureLibrary::protocolPlugin()
 {
@@ -65,6 +66,17 @@ QSharedPointer<Plugin> FixtureLibrary::createAccount(const QString &plugin,
         created->connectToEventProxy(hub);
     created->init();
     return created;
+}
+
+QSharedPointer<Plugin> FixtureLibrary::createAccount(const QString &plugin, const QString &account,
+                                                     const QVariantMap &properties)
+{
+    const QString root = settingsRoot(plugin, account);
+    Settings &settings = *Settings::getInstance();
+    settings[root + QStringLiteral(".kind")] = plugin;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        settings[root + QLatin1Char('.') + it.key()] = it.value();
+    return createAccount(plugin, account);
 }
 
 void FixtureLibrary::setHelper(QPointer<IPluginHelper> helper)

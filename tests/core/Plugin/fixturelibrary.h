@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QSharedPointer>
 #include <QString>
+#include <QVariantMap>
 
 class IEventProxy;
 class IPluginHelper;
@@ -36,6 +37,9 @@ public:
     // Settings root, information object, hub connection and init(), in the loader's order.
     QSharedPointer<Plugin> createAccount(const QString &plugin, const QString &account,
                                          QPointer<IEventProxy> hub = QPointer<IEventProxy>());
+    // The same after writing the account's kind and properties into the profile's settings.
+    QSharedPointer<Plugin> createAccount(const QString &plugin, const QString &account,
+                                         const QVariantMap &properties);
     // Hands the factory another host object for the accounts made after it.
     void setHelper(QPointer<IPluginHelper> helper);
 

@@ -2,17 +2,14 @@
 
 #include <QtTest>
 
-#include "aessettingsdriver.h"
-#include "fixturelibrary.h"
+#include "fixtureregistry.h"
 #include "Plugin/accountsloader.h"
 #include "Plugin/blogplugin.h"
 #include "Plugin/communityplugin.h"
 #include "Plugin/feedplugin.h"
 #include "Plugin/mailboxplugin.h"
-#include "Plugin/pluginhelper.h"
 #include "Plugin/protocolplugin.h"
 #include "scratchprofile.h"
-#include "settings.h"
 #include "testmain.h"
 
 class TestAccountsLoader : public QObject
@@ -21,20 +18,13 @@ class TestAccountsLoader : public QObject
 
 private:
     ScratchProfile scratch;
-    QScopedPointer<PluginHelper> helper;
-    QScopedPointer<FixtureLibrary> library;
+    FixtureRegistry fixtures;
 
-    // Writes the account's properties, then makes the account.
     template <class T>
     QSharedPointer<T> account(const QString &plugin, const QString &key,
                               const QVariantMap &properties)
     {
-        const QString root = FixtureLibrary::settingsRoot(plugin, key);
-        Settings *settings = Settings::getInstance();
-        (*settings)[root + QStringLiteral(".kind")] = plugin;
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            (*settings)[root + QLatin1Char('.') + it.key()] = it.value();
-        return library->createAccount(plugin, key).template staticCast<T>();
+        return fixtures.account<T>(plugin, key, properties);
     }
 
     QSharedPointer<ProtocolPlugin> im(const QString &key, const QString &login,
@@ -87,26 +77,12 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(Settings::createInstance(
-            QSharedPointer<SettingsDriver>(new AesSettingsDriver(QString(), QString())),
-            QStringLiteral("registry")));
-        helper.reset(new PluginHelper(AccountsLoader::getInstance(), nullptr, nullptr, nullptr,
-                                      Settings::getInstance(), nullptr));
-        library.reset(new FixtureLibrary(helper.data()));
-        QVERIFY2(library->isLoaded(), qPrintable(library->errorString()));
+        QVERIFY2(fixtures.open(QStringLiteral("registry")), qPrintable(fixtures.errorString()));
     }
 
-    void init()
-    {
-        AccountsLoader::deleteInstance();
-        helper->setAccountsLoader(AccountsLoader::getInstance());
-    }
+    void init() { fixtures.reset(); }
 
-    void cleanupTestCase()
-    {
-        AccountsLoader::deleteInstance();
-        delete Settings::getInstance();
-    }
+    void cleanupTestCase() { fixtures.close(); }
 
     void allAccountsAreListedByKindThenRegistrationOrder()
     {

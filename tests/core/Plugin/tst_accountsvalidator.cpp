@@ -46,12 +46,7 @@ private:
     QSharedPointer<T> account(const QString &plugin, const QString &key,
                               const QVariantMap &properties)
     {
-        const QString root = FixtureLibrary::settingsRoot(plugin, key);
-        Settings *settings = Settings::getInstance();
-        (*settings)[root + QStringLiteral(".kind")] = plugin;
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            (*settings)[root + QLatin1Char('.') + it.key()] = it.value();
-        return library->createAccount(plugin, key).template staticCast<T>();
+        return library->createAccount(plugin, key, properties).template staticCast<T>();
     }
 
     // The account that a row names: "" none, "other" one outside the registry, else the

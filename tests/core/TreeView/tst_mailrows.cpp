@@ -8,14 +8,11 @@
 #include "Plugin/blogplugin.h"
 #include "Plugin/feedplugin.h"
 #include "Plugin/mailboxplugin.h"
-#include "Plugin/pluginhelper.h"
 #include "TreeView/embeddedtreeview.h"
 #include "TreeView/messageitem.h"
-#include "aessettingsdriver.h"
-#include "fixturelibrary.h"
+#include "fixtureregistry.h"
 #include "recordingactionhelper.h"
 #include "scratchprofile.h"
-#include "settings.h"
 #include "testmain.h"
 #include "testrow.h"
 
@@ -36,18 +33,12 @@ class TestMailRows : public QObject
 
 private:
     ScratchProfile scratch;
-    QScopedPointer<PluginHelper> helper;
-    QScopedPointer<FixtureLibrary> library;
+    FixtureRegistry fixtures;
 
     template <class T>
     QSharedPointer<T> account(const QString &plugin, const QString &key, const QVariantMap &properties)
     {
-        const QString root = FixtureLibrary::settingsRoot(plugin, key);
-        Settings *settings = Settings::getInstance();
-        (*settings)[root + QStringLiteral(".kind")] = plugin;
-        for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-            (*settings)[root + QLatin1Char('.') + it.key()] = it.value();
-        return library->createAccount(plugin, key).template staticCast<T>();
+        return fixtures.account<T>(plugin, key, properties);
     }
 
     QSharedPointer<MailboxPlugin> mailbox(const QString &key, const QString &login, const QString &name)
@@ -77,27 +68,16 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(Settings::createInstance(
-            QSharedPointer<SettingsDriver>(new AesSettingsDriver(QString(), QString())),
-            QStringLiteral("mailrows")));
-        helper.reset(new PluginHelper(AccountsLoader::getInstance(), nullptr, nullptr, nullptr,
-                                      Settings::getInstance(), nullptr));
-        library.reset(new FixtureLibrary(helper.data()));
-        QVERIFY2(library->isLoaded(), qPrintable(library->errorString()));
+        QVERIFY2(fixtures.open(QStringLiteral("mailrows")), qPrintable(fixtures.errorString()));
     }
 
     void init()
     {
-        AccountsLoader::deleteInstance();
-        helper->setAccountsLoader(AccountsLoader::getInstance());
+        fixtures.reset();
         EmbeddedTreeView::getOrderGroups().clear();
     }
 
-    void cleanupTestCase()
-    {
-        AccountsLoader::deleteInstance();
-        delete Settings::getInstance();
-    }
+    void cleanupTestCase() { fixtures.close(); }
 
     // Mail row.
 
