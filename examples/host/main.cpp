@@ -1,7 +1,8 @@
 // The smallest main program: opens the "demo" profile and starts the services in the order
 // the application does (settings, hub, database, plugin loader with scheduler and contact
 // controller, accounts, contacts, presence), lets the scheduler check the accounts for a
-// while, prints what the hub relays and shuts down in the reverse order.
+// while, prints what the hub relays, shows new community events in an off-screen community
+// list and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -10,6 +11,8 @@
 #include <QSharedPointer>
 #include <QTextStream>
 #include <QTimer>
+#include <QWebFrame>
+#include <QWebView>
 #include <QtCrypto>
 
 #include <baseutils.h>
@@ -24,6 +27,8 @@
 #include "Plugin/communityplugin.h"
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginloader.h"
+#include "TreeView/communityitem.h"
+#include "TreeView/embeddedtreeview.h"
 #include "aessettingsdriver.h"
 #include "database.h"
 #include "eventproxy.h"
@@ -114,6 +119,31 @@ void printRelays(EventProxy *hub, QObject *context)
                      });
 }
 
+// New community events become rows of the community list, which is sent to its page whole.
+void showCommunityEvents(EventProxy *hub, QWebView &page, EmbeddedTreeView &list)
+{
+    const auto rebuild = [&page, &list] {
+        if (list.getAllItems().isEmpty())
+            return;
+        list.buildTree();
+        list.collapsBuildedTree();
+        const int shown = page.page()->mainFrame()
+                              ->evaluateJavaScript(QStringLiteral("document.querySelectorAll('#%1 li').length")
+                                                       .arg(list.getRootId()))
+                              .toInt();
+        print(QStringLiteral("community list shows %1 rows").arg(shown));
+    };
+    QObject::connect(&list, &EmbeddedTreeView::embedded, &list, rebuild);
+    QObject::connect(hub, &EventProxy::communityEventsRetrieved, &list,
+                     [&list, rebuild](QSharedPtrList<CommunityEvent::Event> events,
+                                      QSharedPointer<CommunityPlugin> plugin) {
+                         for (const QSharedPointer<CommunityEvent::Event> &event : events)
+                             list.appendItem(event->makeCommunityItem(plugin ? plugin->getId() : QString()),
+                                             static_cast<WebTreeItem *>(nullptr));
+                         rebuild();
+                     });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -161,6 +191,11 @@ int main(int argc, char *argv[])
     EventProxy *hub = EventProxyFactory::getInstance();
     printRelays(hub, &app);
     print(QStringLiteral("started hub"));
+
+    QWebView communityPage;
+    EmbeddedTreeView communityList(&communityPage, QStringLiteral("communitylist"));
+    showCommunityEvents(hub, communityPage, communityList);
+    communityPage.load(QUrl::fromLocalFile(BaseUtils::getDataDir() + QStringLiteral("/treeview.html")));
 
     try {
         Database::createInstance(false);

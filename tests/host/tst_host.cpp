@@ -128,6 +128,8 @@ private slots:
                               QStringLiteral("relayed communityEventRetrieved portal::demo sender3")}));
         QCOMPARE(run.lines.filter(QStringLiteral("relayed communityEventsRetrieved")),
                  QStringList({QStringLiteral("relayed communityEventsRetrieved portal::demo 3")}));
+        QCOMPARE(run.lines.filter(QStringLiteral("community list")),
+                 QStringList{QStringLiteral("community list shows 3 rows")});
         QVERIFY(run.lines.contains(QStringLiteral("relayed connectionOK demo@example.org")));
         QCOMPARE(storedMessages(), 3);
     }
@@ -138,6 +140,7 @@ private slots:
         verifyCleanRun(run);
         QVERIFY(run.lines.contains(QStringLiteral("relayed connectionOK portal::demo")));
         QCOMPARE(run.lines.filter(QStringLiteral("relayed community")), QStringList());
+        QCOMPARE(run.lines.filter(QStringLiteral("community list")), QStringList());
         QCOMPARE(storedMessages(), 3);
     }
 };
