@@ -171,8 +171,6 @@ WebTreeItem *EmbeddedTreeView::getGroupByChildId(WebTreeItem *item, QString id) 
 
 int EmbeddedTreeView::remove(WebTreeItem *item)
 {
-    // Contact group rows add their own step here: the notification group going away is
-    // reported with notificationGroupShow(false).
     forgetNodes(item);
     const auto *group = qobject_cast<const GroupTreeItem *>(item);
     if (group && group->getName() == notificationGroupName())
