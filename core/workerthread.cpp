@@ -1,5 +1,7 @@
 #include "workerthread.h"
 
+#include <QElapsedTimer>
+
 #include <logline.h>
 
 #include "Command/command.h"
@@ -126,9 +128,15 @@ void WorkerThread::postStop()
 
 void WorkerThread::loop()
 {
-    if (Command *command = commandQueue->dequeue()) {
+    // A burst of commands (a status change of every account) runs in the tick that finds it,
+    // in queue order, but a long burst leaves the rest of the tick to the checks.
+    QElapsedTimer commandTime;
+    commandTime.start();
+    while (Command *command = commandQueue->dequeue()) {
         command->redo();
         delete command;
+        if (commandTime.elapsed() >= commandBudgetMs)
+            break;
     }
 
     QMutexLocker locker(&mutex);

@@ -1,8 +1,8 @@
 #ifndef HOLLET_WORKERTHREAD_H
 #define HOLLET_WORKERTHREAD_H
 
-// The process-wide background scheduler: every 100 ms its worker thread runs one queued
-// command, queues the periodic checks that are due and hands the next one to the check thread.
+// The process-wide background scheduler: every 100 ms its worker thread runs the queued
+// commands, queues the periodic checks that are due and hands the next one to the check thread.
 
 #include <QQueue>
 #include <QRecursiveMutex>
@@ -25,6 +25,8 @@ class WorkerThread : public IWorkerThread
 
 public:
     static constexpr qint64 heartbeatTimeout = 150000;
+    // How long one tick may spend on queued commands before it turns to the checks.
+    static constexpr qint64 commandBudgetMs = 50;
 
     void enqueue(QWeakPointer<TimeoutPlugin> plugin) override;
     void enqueue(QList<QWeakPointer<TimeoutPlugin>> plugins) override;

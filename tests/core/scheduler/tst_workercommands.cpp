@@ -46,6 +46,7 @@ class TestWorkerCommands : public QObject
 private slots:
     void singletonWithCheckThread();
     void commandsRunOnTheWorkerThreadInOrder();
+    void aBurstOfCommandsDoesNotWaitATickEach();
     void shutDownClosesTheQueue();
 };
 
@@ -78,6 +79,27 @@ void TestWorkerCommands::commandsRunOnTheWorkerThreadInOrder()
     QVERIFY(threads.at(0) != scheduler->getCheckThread());
     QCOMPARE(threads.at(1), threads.at(0));
     QCOMPARE(threads.at(2), threads.at(0));
+}
+
+// Fifty commands queued at once (one per account of a status change) used to take one
+// 100 ms tick each, five seconds in all; they now run together in queue order, so
+// they end well before 49 ticks have passed.
+void TestWorkerCommands::aBurstOfCommandsDoesNotWaitATickEach()
+{
+    Journal journal;
+    QList<QThread *> threads;
+    QStringList expected;
+    WorkerThread::getInstance();
+    for (int i = 0; i < 50; ++i) {
+        const QString name = QString::number(i);
+        expected << name << "~" + name;
+        CommandQueue::getInstance()->enqueue(new NoteCommand(name, &journal, &threads));
+    }
+    QElapsedTimer wait;
+    wait.start();
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count("~49"), 1, 10000);
+    QCOMPARE(journal.joined(), expected.join(QLatin1Char(',')));
+    QVERIFY2(wait.elapsed() < 4000, qPrintable(QString::number(wait.elapsed())));
 }
 
 void TestWorkerCommands::shutDownClosesTheQueue()
