@@ -1,8 +1,8 @@
 // The smallest main program: opens the "demo" profile and starts the services in the order
-// the application does (settings, hub, database, plugin loader with scheduler and contact
-// controller, accounts, contacts, presence), lets the scheduler check the accounts for a
-// while, prints what the hub relays, shows new community events in an off-screen community
-// list and shuts down in the reverse order.
+// the application does (settings, hub, sounds and idle timer, database, plugin loader with
+// scheduler and contact controller, accounts, contacts, presence), lets the scheduler check
+// the accounts for a while, prints what the hub relays, shows new community events in an
+// off-screen community list and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -33,10 +33,13 @@
 #include "database.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
+#include "idletimer.h"
+#include "idletimerfactory.h"
 #include "oldaessettingsdriver.h"
 #include "productinfo.h"
 #include "settings.h"
 #include "settingshelper.h"
+#include "soundmanager.h"
 #include "workerthread.h"
 
 namespace {
@@ -182,6 +185,12 @@ int main(int argc, char *argv[])
         delete e;
         return 1;
     }
+    try {
+        BaseSettings::createGlobalInstance();
+    } catch (Exception *e) {
+        LOG_WARNING() << "!!! Cannot open the settings shared by all profiles:" << e->getMessage();
+        delete e;
+    }
     Settings *settings = Settings::getInstance();
     LOG_DEBUG() << "Settings opened: profile" << settings->getProfile() << "format"
                 << settings->attribute(QStringLiteral("version")) << "offline"
@@ -191,6 +200,13 @@ int main(int argc, char *argv[])
     EventProxy *hub = EventProxyFactory::getInstance();
     printRelays(hub, &app);
     print(QStringLiteral("started hub"));
+
+    SoundManager sounds;
+    QObject::connect(&sounds, &SoundManager::played,
+                     [](const QString &file) { print(QStringLiteral("sound %1").arg(file)); });
+    QObject::connect(IdleTimerFactory::getInstance(), &IdleTimer::timeout,
+                     [] { print(QStringLiteral("user idle")); });
+    print(QStringLiteral("started sounds and idle timer"));
 
     QWebView communityPage;
     EmbeddedTreeView communityList(&communityPage, QStringLiteral("communitylist"));
@@ -246,6 +262,7 @@ int main(int argc, char *argv[])
         alive += account ? 1 : 0;
     print(QStringLiteral("accounts alive after shut-down: %1").arg(alive));
     delete settings;
+    BaseSettings::deleteGlobalInstance();
     print(QStringLiteral("done"));
     return 0;
 }
