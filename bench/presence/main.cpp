@@ -224,7 +224,7 @@ int main(int argc, char *argv[])
     out << "onBack: " << ms(back) << ", " << QString::number(back / floor, 'f', 2)
         << "x floor (goal within 3x and under 20 ms)\n";
     out << "global change's commands on the worker thread: first ran after " << ms(firstRun)
-        << ", last after " << ms(lastRun) << " (the worker runs one command per 100 ms tick)\n";
+        << ", last after " << ms(lastRun) << " (the worker drains its queue once every 100 ms tick)\n";
     out << "changeGlobalAccountState after " << cycles << " add/delete cycles: " << ms(afterCycles)
         << ", " << QString::number(afterCycles / beforeCycles, 'f', 2) << "x the same change before them ("
         << ms(beforeCycles) << ", goal within 1.2x)\n";
