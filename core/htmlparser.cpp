@@ -2,6 +2,15 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QtAlgorithms>
+#include <QStringMatcher>
+#include <QVector>
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <baseutils.h>
 #include <htmlsanitizer.h>
@@ -9,68 +18,103 @@
 
 namespace {
 
-// Removes the run of spaces after every occurrence of mark, in one pass.
-QString dropSpacesAfter(const QString &text, QChar mark)
+#ifdef __SSE2__
+// Eight characters of the page, for comparing them at once.
+inline __m128i eightAt(const QChar *chars)
 {
-    const QString pattern = QString(mark) + QLatin1Char(' ');
-    int found = text.indexOf(pattern);
-    if (found < 0)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    int from = 0;
-    while (found >= 0) {
-        result += text.midRef(from, found + 1 - from);
-        from = found + 1;
-        while (from < text.size() && text.at(from) == QLatin1Char(' '))
-            ++from;
-        found = text.indexOf(pattern, from);
-    }
-    result += text.midRef(from);
-    return result;
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars));
 }
+#endif
 
-// Removes the run of spaces before every ">", in one pass.
-QString dropSpacesBeforeClose(const QString &text)
-{
-    const QLatin1String pattern(" >");
-    int found = text.indexOf(pattern);
-    if (found < 0)
-        return text;
-    QString result;
-    result.reserve(text.size());
-    int from = 0;
-    while (found >= 0) {
-        int runStart = found;
-        while (runStart > from && text.at(runStart - 1) == QLatin1Char(' '))
-            --runStart;
-        result += text.midRef(from, runStart - from);
-        from = found + 1; // the ">"
-        found = text.indexOf(pattern, from);
-    }
-    result += text.midRef(from);
-    return result;
-}
-
-// The first occurrence of a pattern at or after a position that only moves forward;
-// each stretch of the text is searched once.
-class ForwardSearch
+// Where divs open ("<div") and close ("</div") and where the banner's id attribute first
+// stands, gathered in one pass over the page; "next at or after" questions then only move
+// forward.
+class PageMarks
 {
 public:
-    ForwardSearch(const QString &text, QLatin1String pattern) : text(text), pattern(pattern) {}
-
-    int from(int position)
+    explicit PageMarks(const QString &text) : chars(text.constData()), size(text.size())
     {
-        if (found != notFound && found < position)
-            found = text.indexOf(pattern, position);
-        return found;
+        int at = 0;
+#ifdef __SSE2__
+        // Only "<d", "</d" and "id=" are looked at closer: eight places at a time.
+        const __m128i lessThan = _mm_set1_epi16('<');
+        const __m128i slash = _mm_set1_epi16('/');
+        const __m128i d = _mm_set1_epi16('d');
+        const __m128i i = _mm_set1_epi16('i');
+        const __m128i equals = _mm_set1_epi16('=');
+        const auto load = [this](int position) { return eightAt(chars + position); };
+        for (; at + 10 <= size; at += 8) {
+            const __m128i first = load(at);
+            const __m128i second = load(at + 1);
+            const __m128i third = load(at + 2);
+            const __m128i tag = _mm_cmpeq_epi16(first, lessThan);
+            const __m128i secondD = _mm_cmpeq_epi16(second, d);
+            const __m128i thirdD = _mm_cmpeq_epi16(third, d);
+            const __m128i divStart = _mm_and_si128(tag, secondD);
+            const __m128i divEnd = _mm_and_si128(_mm_and_si128(tag, _mm_cmpeq_epi16(second, slash)), thirdD);
+            const __m128i id = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(first, i), secondD),
+                                             _mm_cmpeq_epi16(third, equals));
+            uint hits = uint(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(divStart, divEnd), id)));
+            while (hits) {
+                const uint bit = qCountTrailingZeroBits(hits);
+                classify(at + int(bit / 2));
+                hits &= ~(3u << bit);
+            }
+        }
+#endif
+        for (; at < size; ++at)
+            classify(at);
+    }
+
+    int bannerId() const { return banner; }
+    const QVector<int> &divStarts() const { return openings; }
+    int opening(int position) { return next(openings, &openingIndex, position); }
+    int closing(int position) { return next(closings, &closingIndex, position); }
+
+    // The first ">" at or after the position; tags are short, so a plain walk finds it.
+    int tagEnd(int position) const
+    {
+        for (int at = qMax(position, 0); at < size; ++at) {
+            if (chars[at] == QLatin1Char('>'))
+                return at;
+        }
+        return -1;
     }
 
 private:
-    static constexpr int notFound = -1;
-    const QString &text;
-    QLatin1String pattern;
-    int found = -2; // not searched yet
+    void classify(int at)
+    {
+        if (matches(at, "<div"))
+            openings.append(at);
+        else if (matches(at, "</div"))
+            closings.append(at);
+        else if (banner < 0 && matches(at, "id=\"advertbanner\""))
+            banner = at;
+    }
+
+    bool matches(int at, const char *text) const
+    {
+        for (; *text; ++text, ++at) {
+            if (at >= size || chars[at] != QLatin1Char(*text))
+                return false;
+        }
+        return true;
+    }
+
+    static int next(const QVector<int> &marks, int *index, int position)
+    {
+        while (*index < marks.size() && marks.at(*index) < position)
+            ++*index;
+        return *index < marks.size() ? marks.at(*index) : -1;
+    }
+
+    const QChar *chars;
+    const int size;
+    QVector<int> openings;
+    QVector<int> closings;
+    int banner = -1;
+    int openingIndex = 0;
+    int closingIndex = 0;
 };
 
 } // namespace
@@ -152,9 +196,80 @@ void HtmlParser::parse()
 
 void HtmlParser::trim()
 {
-    content = dropSpacesAfter(content, QLatin1Char('<'));
-    content = dropSpacesBeforeClose(content);
-    content = dropSpacesAfter(content, QLatin1Char('/'));
+    // One pass does what the three passes over the page do, one after the other: spaces
+    // after "<", before ">" and after "/" go. A removal never joins two runs of spaces or
+    // brings a run next to another mark, so every run can be judged where it stands.
+    const int size = content.size();
+    if (size == 0)
+        return;
+    // The page is copied here at the latest; room for the head's scripts and the banner
+    // spares the copies that growing it would take.
+    content.reserve(size + 4096);
+    QChar *text = content.data();
+    int written = 0; // the tidied text so far ends here
+    int kept = 0;    // text from here on has not been moved yet
+    const auto isSpace = [&](int at) { return text[at] == QLatin1Char(' '); };
+    const auto removeRun = [&](int at) {
+        // Nothing before this run has been moved over it or over the characters beside it.
+        int runStart = at;
+        while (runStart > kept && isSpace(runStart - 1))
+            --runStart;
+        int runEnd = at;
+        while (runEnd < size && isSpace(runEnd))
+            ++runEnd;
+        if (written != kept)
+            std::memmove(text + written, text + kept, size_t(runStart - kept) * sizeof(QChar));
+        written += runStart - kept;
+        kept = runEnd;
+    };
+    int at = 0;
+    // A space that follows "<" or "/", or that comes right before ">", marks a run to remove.
+    const auto marksRun = [&](int position) {
+        if (!isSpace(position) || position < kept)
+            return false;
+        const QChar before = position > 0 ? text[position - 1] : QChar();
+        return before == QLatin1Char('<') || before == QLatin1Char('/')
+            || (position + 1 < size && text[position + 1] == QLatin1Char('>'));
+    };
+#ifdef __SSE2__
+    const __m128i space = _mm_set1_epi16(' ');
+    const __m128i lessThan = _mm_set1_epi16('<');
+    const __m128i slash = _mm_set1_epi16('/');
+    const __m128i greaterThan = _mm_set1_epi16('>');
+    const auto load = [text](int position) { return eightAt(text + position); };
+    // The first place is judged on its own, so that every block can look one back.
+    for (; at < 1 && at < size; ++at) {
+        if (marksRun(at))
+            removeRun(at);
+    }
+    for (; at + 9 <= size; at += 8) {
+        const __m128i previous = load(at - 1);
+        const __m128i next = load(at + 1);
+        const __m128i afterMark = _mm_or_si128(_mm_cmpeq_epi16(previous, lessThan),
+                                               _mm_cmpeq_epi16(previous, slash));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi16(load(at), space),
+                                          _mm_or_si128(afterMark, _mm_cmpeq_epi16(next, greaterThan)));
+        uint hits = uint(_mm_movemask_epi8(hit));
+        if (!hits)
+            continue;
+        // Reading stays on the page as it was: every character at or after "kept" and the
+        // one before it are still in place.
+        while (hits) {
+            const uint bit = qCountTrailingZeroBits(hits);
+            const int position = at + int(bit / 2);
+            if (position >= kept)
+                removeRun(position);
+            hits &= ~(3u << bit);
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (marksRun(at))
+            removeRun(at);
+    }
+    if (written != kept)
+        std::memmove(text + written, text + kept, size_t(size - kept) * sizeof(QChar));
+    content.truncate(written + size - kept);
 }
 
 int HtmlParser::findHead()
@@ -177,6 +292,44 @@ int HtmlParser::findHead()
         headEnd = content.size();
     }
     return headStart;
+}
+
+void HtmlParser::replaceAt(const QVector<int> &positions, int length, const QString &text)
+{
+    // The page changes size once; the pieces between the places move to where they belong,
+    // in the order that never overwrites a piece still to be moved.
+    if (positions.isEmpty())
+        return;
+    const int oldSize = content.size();
+    const int growth = positions.size() * (text.size() - length);
+    if (growth > 0)
+        content.resize(oldSize + growth);
+    QChar *page = content.data();
+    const size_t unit = sizeof(QChar);
+    if (growth > 0) {
+        int source = oldSize;
+        int target = oldSize + growth;
+        for (int i = positions.size() - 1; i >= 0; --i) {
+            const int after = positions.at(i) + length;
+            target -= source - after;
+            std::memmove(page + target, page + after, size_t(source - after) * unit);
+            target -= text.size();
+            std::memcpy(page + target, text.constData(), size_t(text.size()) * unit);
+            source = positions.at(i);
+        }
+    } else {
+        int source = 0;
+        int target = 0;
+        for (int position : positions) {
+            std::memmove(page + target, page + source, size_t(position - source) * unit);
+            target += position - source;
+            std::memcpy(page + target, text.constData(), size_t(text.size()) * unit);
+            target += text.size();
+            source = position + length;
+        }
+        std::memmove(page + target, page + source, size_t(oldSize - source) * unit);
+        content.truncate(target + oldSize - source);
+    }
 }
 
 int HtmlParser::clampedHeadEnd() const
@@ -207,8 +360,10 @@ QString HtmlParser::addScriptAndCss(QString directory)
 bool HtmlParser::replace(const QString &text, QString directory)
 {
     const int end = clampedHeadEnd();
-    int found = text.isEmpty() ? -1 : content.indexOf(text, qBound(0, headStart, content.size()));
-    if (found < 0 || found >= end) {
+    // Nothing past the head is searched.
+    const QStringRef head = content.leftRef(end);
+    int found = text.isEmpty() ? -1 : head.indexOf(text, qBound(0, headStart, end));
+    if (found < 0) {
         LOG_DEBUG() << "Nie znaleziono w HEAD " << text;
         return false;
     }
@@ -217,17 +372,10 @@ bool HtmlParser::replace(const QString &text, QString directory)
     const QString prefix = BaseUtils::escapeHtmlString(directory);
     // Occurrences are searched in the page as it was, so the directories put in front can
     // never be found again, whatever they hold.
-    QString result;
-    result.reserve(content.size() + prefix.size() * 4);
-    int copied = 0;
-    while (found >= 0 && found < end) {
-        result += content.midRef(copied, found - copied);
-        result += prefix;
-        copied = found;
-        found = content.indexOf(text, found + 1);
-    }
-    result += content.midRef(copied);
-    content = result;
+    QVector<int> positions;
+    for (; found >= 0; found = head.indexOf(text, found + 1))
+        positions.append(found);
+    replaceAt(positions, 0, prefix);
     findHead();
     return true;
 }
@@ -259,25 +407,25 @@ void HtmlParser::prepareAdvert(const QString &markup)
 
 bool HtmlParser::setProperAdvert()
 {
-    const QLatin1String bannerId("id=\"advertbanner\"");
     const int body = content.indexOf(QLatin1String("<body>"));
-    const int id = content.indexOf(bannerId);
-    if (body <= 0 || id < 0 || id < body)
+    if (body <= 0)
+        return false;
+    PageMarks marks(content);
+    const int id = marks.bannerId();
+    if (id < 0 || id < body)
         return false;
 
     // Walks the divs of the body, each search going forward from where the last one ended.
-    ForwardSearch selfClosing(content, QLatin1String("/>"));
-    ForwardSearch tagEnd(content, QLatin1String(">"));
-    ForwardSearch divEnd(content, QLatin1String("</div"));
-    ForwardSearch divStart(content, QLatin1String("<div"));
+    // A closing mark is the end of the tag at hand when it closes itself ("/>" before any
+    // other ">"), else the next "</div".
     int depth = 0;
     int scan = body + 1;
     int placeholder = -1;
     while (placeholder < 0) {
-        const int selfClose = selfClosing.from(scan);
-        const int closing =
-            selfClose >= 0 && tagEnd.from(scan) > selfClose ? selfClose : divEnd.from(scan);
-        const int opening = divStart.from(scan);
+        const int end = marks.tagEnd(scan);
+        const bool selfClosing = end - 1 >= scan && content.at(end - 1) == QLatin1Char('/');
+        const int closing = selfClosing ? end - 1 : marks.closing(scan);
+        const int opening = marks.opening(scan);
         if (opening < 0)
             return false;
         if (closing >= 0 && closing < opening) {
@@ -287,7 +435,7 @@ bool HtmlParser::setProperAdvert()
         }
         ++depth;
         scan = opening + 1;
-        const int openingEnd = tagEnd.from(scan);
+        const int openingEnd = marks.tagEnd(scan);
         if (id > opening && (openingEnd < 0 || id < openingEnd)) {
             if (depth != 1)
                 return false;
@@ -303,7 +451,17 @@ bool HtmlParser::setProperAdvert()
     const int last = content.indexOf(QLatin1Char('>'), endMark + 1);
     if (last < 0)
         return false;
-    content.replace(content.mid(placeholder, last + 1 - placeholder), advert);
+
+    // Every copy of the placeholder goes, as the page holds them one after the other. Each
+    // begins with "<div", so only the div starts need comparing.
+    const QString text = content.mid(placeholder, last + 1 - placeholder);
+    QVector<int> copies;
+    for (int at : marks.divStarts()) {
+        if ((copies.isEmpty() || at >= copies.last() + text.size())
+            && content.midRef(at, text.size()) == text)
+            copies.append(at);
+    }
+    replaceAt(copies, text.size(), advert);
     return true;
 }
 

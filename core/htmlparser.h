@@ -6,6 +6,7 @@
 // advertisement banner in place of its placeholder.
 
 #include <QString>
+#include <QVector>
 
 class HtmlParser
 {
@@ -51,6 +52,8 @@ private:
     void setBaseDir(const QString &directory);
     void buildDefaultHead();
     int clampedHeadEnd() const;
+    // Puts text in place of the length characters at each of the ascending positions.
+    void replaceAt(const QVector<int> &positions, int length, const QString &text);
 
     QString fileName;
     QString baseDir;

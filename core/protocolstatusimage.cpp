@@ -1,5 +1,7 @@
 #include "protocolstatusimage.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -13,10 +15,20 @@
 
 namespace {
 
-// Skin paths may be written with backslashes; URLs use forward slashes only.
+// The local-file URL of a path, as QUrl writes it; skin paths may be written with
+// backslashes, URLs use forward slashes only. Rows ask for many: an absolute path of
+// characters that a URL keeps as they are is written out directly.
 QString fileUrl(QString path)
 {
-    return QUrl::fromLocalFile(path.replace(QLatin1Char('\\'), QLatin1Char('/'))).toString();
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    const bool plain = path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("//"))
+        && std::all_of(path.cbegin(), path.cend(), [](QChar c) {
+               return c.unicode() >= 0x20 && c.unicode() < 0x7f
+                   && !QLatin1String("%#?\"`^{}|").contains(c);
+           });
+    if (plain)
+        return QStringLiteral("file://") + path;
+    return QUrl::fromLocalFile(path).toString();
 }
 
 // The last candidate, named whether or not it exists.

@@ -1,6 +1,7 @@
 #include "skindocument.h"
 
 #include <QFile>
+#include <QSet>
 #include <QXmlStreamReader>
 
 bool SkinDocument::load(const QString &fileName, ParseError *error)
@@ -21,6 +22,13 @@ bool SkinDocument::setContent(const QByteArray &content, ParseError *error)
 {
     clear();
     QXmlStreamReader reader(content);
+    nodes.reserve(content.size() / 24);
+    // Tag names repeat: each is kept once and shared by every node that bears it.
+    QSet<QString> names;
+    const auto shared = [&names](const QStringRef &name) {
+        const auto known = names.constFind(QString::fromRawData(name.unicode(), name.size()));
+        return known != names.constEnd() ? *known : *names.insert(name.toString());
+    };
     // Indexes of the open elements and of the last node written at each depth.
     QVector<int> open;
     QVector<int> last{-1};
@@ -35,7 +43,7 @@ bool SkinDocument::setContent(const QByteArray &content, ParseError *error)
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement:
-            open.append(add(Element, reader.qualifiedName().toString(), QString()));
+            open.append(add(Element, shared(reader.qualifiedName()), QString()));
             last.append(-1);
             break;
         case QXmlStreamReader::EndElement:

@@ -24,6 +24,9 @@ bool SkinPath::staysInside(const QString &directory, const QString &name, const 
         return true;
     if (isAbsolute(relative) || relative.contains(QChar()))
         return false;
+    // Without a ".." step a relative name cannot leave; that is nearly every name.
+    if (!relative.contains(QLatin1String("..")))
+        return true;
     // Relative folders are measured from a common root of their own.
     const auto rooted = [](const QString &path) {
         const QString clean = QDir::cleanPath(withSlashes(path));

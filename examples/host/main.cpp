@@ -1,8 +1,8 @@
 // The smallest main program: opens the "demo" profile and starts the services in the order
 // the application does (settings, hub, sounds and idle timer, database, plugin loader with
-// scheduler and contact controller, accounts, contacts, presence), lets the scheduler check
-// the accounts for a while, prints what the hub relays, shows new community events in an
-// off-screen community list and shuts down in the reverse order.
+// scheduler and contact controller, accounts, contacts, presence, the profile's skin), lets
+// the scheduler check the accounts for a while, prints what the hub relays, shows new
+// community events in an off-screen community list and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -39,6 +39,7 @@
 #include "productinfo.h"
 #include "settings.h"
 #include "settingshelper.h"
+#include "skinsequence.h"
 #include "soundmanager.h"
 #include "workerthread.h"
 
@@ -169,7 +170,11 @@ int main(int argc, char *argv[])
                                        QStringLiteral("ms"), QStringLiteral("3000"));
     parser.addOption(profilesOption);
     parser.addOption(passwordOption);
+    const QCommandLineOption skinOption(QStringLiteral("skin"),
+                                        QStringLiteral("Chooses the profile's skin, as the skin chooser does."),
+                                        QStringLiteral("name"));
     parser.addOption(runOption);
+    parser.addOption(skinOption);
     parser.process(app);
 
     BaseUtils::setProfilesDir(parser.value(profilesOption));
@@ -242,6 +247,14 @@ int main(int argc, char *argv[])
     // Queues each instant-messaging account's start state for the worker thread.
     AccountStateController::getInstance();
     print(QStringLiteral("started presence"));
+
+    if (parser.isSet(skinOption))
+        (*settings)[QStringLiteral("userconfig.window.skin")] = parser.value(skinOption);
+    QString page;
+    const QString skin = SkinSequence::load(
+        (*settings)[QStringLiteral("userconfig.window.skin")]->toString(),
+        (*settings)[QStringLiteral("userconfig.window.lang")]->toString(), &page);
+    print(QStringLiteral("loaded skin %1 with a page of %2 characters").arg(skin).arg(page.size()));
 
     const int runTime = parser.value(runOption).toInt();
     QTimer::singleShot(runTime, &app, &QCoreApplication::quit);

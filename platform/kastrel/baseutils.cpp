@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -19,7 +20,12 @@ QString BaseUtils::getDataDir()
 {
     if (!dataDirectory.isEmpty())
         return dataDirectory;
-    return absoluteClean(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
+    if (!QCoreApplication::instance())
+        return absoluteClean(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
+    // Asked for on every list row's render: the application's folder is looked up once.
+    static const QString besideApplication =
+        absoluteClean(QCoreApplication::applicationDirPath() + QStringLiteral("/data"));
+    return besideApplication;
 }
 
 void BaseUtils::setDataDir(const QString &path)
@@ -31,8 +37,19 @@ QString BaseUtils::getProfilesDir()
 {
     if (!profilesDirectory.isEmpty())
         return profilesDirectory;
-    return absoluteClean(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
-                         + QStringLiteral("/profiles"));
+    // The location depends on the application's name, which may be set late: it is looked
+    // up again only when the name changed.
+    static QMutex mutex;
+    static QString forName;
+    static QString location;
+    QMutexLocker locker(&mutex);
+    const QString name = QCoreApplication::applicationName();
+    if (location.isEmpty() || name != forName) {
+        forName = name;
+        location = absoluteClean(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                 + QStringLiteral("/profiles"));
+    }
+    return location;
 }
 
 void BaseUtils::setProfilesDir(const QString &path)

@@ -289,6 +289,20 @@ QImage moduleIcon(const QColor &colour, int mark, bool enabled, int size = 20)
     return image;
 }
 
+// A rounded plate with a module icon on it (bookmarks and tabs).
+QImage plate(const QSize &size, const QRectF &shape, qreal radius, const QColor &fill,
+             const QPoint &iconAt, const QImage &icon)
+{
+    QImage image = canvas(size.width(), size.height());
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(shape, radius, radius);
+    painter.drawImage(iconAt, icon);
+    return image;
+}
+
 void drawModules(Writer &out, const Palette &p, const QString &skin, bool manyCommunityIcons)
 {
     struct Module
@@ -326,15 +340,10 @@ void drawModules(Writer &out, const Palette &p, const QString &skin, bool manyCo
     // The bookmarks of the main window, one per module.
     int mark = 0;
     for (const char *name : {"chat", "community", "mail", "rss", "blog"}) {
-        QImage image = canvas(32, 24);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(p.frameLight);
-        painter.drawRoundedRect(QRectF(0, 0, 32, 28), 5, 5);
-        painter.drawImage(6, 2, moduleIcon(p.frame, mark == 0 ? 0 : mark - 1, true));
-        painter.end();
-        out.save(image, skin + "img/bookmarkicons/" + name + ".png");
+        // Taller than the picture: only the top corners are round.
+        out.save(plate(QSize(32, 24), QRectF(0, 0, 32, 28), 5, p.frameLight, QPoint(6, 2),
+                       moduleIcon(p.frame, mark == 0 ? 0 : mark - 1, true)),
+                 skin + "img/bookmarkicons/" + name + ".png");
         ++mark;
     }
     // The error overlay: a red disc with a white bar.
@@ -389,14 +398,8 @@ void drawTabs(Writer &out, const Palette &p, const QString &folder)
         const QList<QPair<QString, QColor>> looks = {
             {"", p.frameLight}, {"_over", p.accent}, {"_pressed", p.frame}};
         for (const auto &look : looks) {
-            QImage image = canvas(24, 18);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(look.second);
-            painter.drawRoundedRect(QRectF(0, 0, 24, 18), 4, 4);
-            painter.drawImage(2, -1, moduleIcon(p.face.darker(110), mark == 0 ? 0 : mark - 1, true));
-            painter.end();
+            const QImage image = plate(QSize(24, 18), QRectF(0, 0, 24, 18), 4, look.second, QPoint(2, -1),
+                                       moduleIcon(p.face.darker(110), mark == 0 ? 0 : mark - 1, true));
             out.save(image, folder + "buttons/tab_" + tab + look.first + ".png");
         }
         ++mark;

@@ -24,12 +24,13 @@ private:
         QString errors;
     };
 
-    Run runHost()
+    Run runHost(const QStringList &extra = QStringList())
     {
         QProcess host;
         host.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/hollet-host"));
-        host.setArguments({QStringLiteral("--profiles"), profiles.path(), QStringLiteral("--run"),
-                           QStringLiteral("2000")});
+        host.setArguments(QStringList{QStringLiteral("--profiles"), profiles.path(), QStringLiteral("--run"),
+                                      QStringLiteral("2000")}
+                          + extra);
         host.start();
         Run run;
         if (!host.waitForFinished(120000)) {
@@ -46,6 +47,18 @@ private:
     QString profileFile(const QString &name) const
     {
         return profiles.path() + QStringLiteral("/demo/") + name;
+    }
+
+    // The skin in use and a page assembled from it.
+    static bool skinLoaded(const Run &run, const QString &skin)
+    {
+        const QRegularExpression line(QStringLiteral("^loaded skin %1 with a page of (\\d+) characters$").arg(skin));
+        for (const QString &text : run.lines) {
+            const QRegularExpressionMatch match = line.match(text);
+            if (match.hasMatch())
+                return match.captured(1).toInt() > 500;
+        }
+        return false;
     }
 
     static bool isXml(const QString &path)
@@ -91,6 +104,10 @@ private:
         // No object was left to a thread that had gone, or touched from the wrong one.
         QVERIFY2(!run.errors.contains(QStringLiteral("QObject")), qPrintable(run.errors.right(2000)));
         QVERIFY(!run.errors.contains(QStringLiteral("QThread:")));
+        // The skin is loaded once the contacts are, before the application runs.
+        const int skin = run.lines.indexOf(QRegularExpression(QStringLiteral("^loaded skin .*")));
+        QVERIFY(skin > run.lines.indexOf(QStringLiteral("loaded contacts")));
+        QVERIFY(skin < run.lines.indexOf(QStringLiteral("shutting down")));
         QVERIFY(!run.errors.contains(QStringLiteral("QBasicTimer")));
         QVERIFY(isXml(profileFile(QStringLiteral("contacts.xml"))));
         QVERIFY(isXml(profileFile(QStringLiteral("settings.xml"))));
@@ -132,6 +149,7 @@ private slots:
                  QStringList{QStringLiteral("community list shows 3 rows")});
         QVERIFY(run.lines.contains(QStringLiteral("relayed connectionOK demo@example.org")));
         QCOMPARE(storedMessages(), 3);
+        QVERIFY(skinLoaded(run, QStringLiteral("standard2")));
     }
 
     void secondRunFindsNothingNew()
@@ -142,6 +160,26 @@ private slots:
         QCOMPARE(run.lines.filter(QStringLiteral("relayed community")), QStringList());
         QCOMPARE(run.lines.filter(QStringLiteral("community list")), QStringList());
         QCOMPARE(storedMessages(), 3);
+    }
+
+    void brokenSkinFallsBackToTheStandardOne()
+    {
+        const QString broken = profileFile(QStringLiteral("skins/broken/broken.xml"));
+        QVERIFY(QDir().mkpath(QFileInfo(broken).path()));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<skin><mainwindow>");
+        file.close();
+        const Run run = runHost({QStringLiteral("--skin"), QStringLiteral("broken")});
+        verifyCleanRun(run);
+        QVERIFY(skinLoaded(run, QStringLiteral("standard2")));
+        QVERIFY2(run.errors.contains(QStringLiteral("Skin \"broken\" cannot be used: \"") + broken),
+                 qPrintable(run.errors.right(3000)));
+
+        const Run missing = runHost({QStringLiteral("--skin"), QStringLiteral("nosuchskin")});
+        verifyCleanRun(missing);
+        QVERIFY(skinLoaded(missing, QStringLiteral("standard2")));
+        QVERIFY(missing.errors.contains(QStringLiteral("Skin \"nosuchskin\" is missing: no file")));
     }
 };
 

@@ -183,6 +183,31 @@ private slots:
         QCOMPARE(ProtocolStatusImage::getImagePath(ProtocolEvent::StateEvent()), unset);
     }
 
+    void urlForm_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << "blue";
+        QTest::newRow("space") << "my blue";
+        QTest::newRow("hash") << "blue#2";
+        QTest::newRow("percent") << "blue%20";
+        QTest::newRow("question mark") << "blue?";
+        QTest::newRow("non-ASCII") << QStringLiteral("\u0142\u0105ka");
+        QTest::newRow("braces and quotes") << "{blue}\"x\"";
+    }
+
+    void urlForm()
+    {
+        QFETCH(QString, folder);
+        SkinScratch scratch;
+        const QString skin = useSkin(scratch, folder);
+        // Found and not found alike: the URL is the one Qt writes for the file.
+        QVERIFY(SkinScratch::writeImage(skin + QStringLiteral("protocols/velmora/away.png")));
+        QCOMPARE(ProtocolStatusImage::getImagePath(QStringLiteral("velmora"), Protocol::StateAway, false),
+                 QUrl::fromLocalFile(skin + QStringLiteral("/protocols/velmora/away.png")).toString());
+        QCOMPARE(ProtocolStatusImage::getImagePath(QStringLiteral("velmora"), Protocol::StateTune, false),
+                 QUrl::fromLocalFile(skin + QStringLiteral("protocols/default/tune.png")).toString());
+    }
+
     void urlWithASpaceLoadsInAPage()
     {
         SkinScratch scratch;
