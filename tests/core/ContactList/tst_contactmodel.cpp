@@ -105,6 +105,8 @@ private slots:
     void onlyGroupsCanBeParents();
     void setChildrenAndSetParents();
     void deadGroupsAreSkipped();
+    void longMembershipLists_data();
+    void longMembershipLists();
     void metaContactItems();
     void itemRelayIsQueued();
     void itemQueries();
@@ -307,6 +309,108 @@ void TestContactModel::deadGroupsAreSkipped()
     member.clear();
     keep.staticCast<Group>()->clearChildren();
     QVERIFY(keep.staticCast<Group>()->getChildren().isEmpty());
+}
+
+void TestContactModel::longMembershipLists_data()
+{
+    QTest::addColumn<bool>("fromGroup");
+    QTest::newRow("members of one group") << true;
+    QTest::newRow("groups of one contact") << false;
+}
+
+void TestContactModel::longMembershipLists()
+{
+    // One side holds many entries: every announcement's snapshot lists exactly the entries
+    // from before its change, also when it is read after later changes, and the list can
+    // be changed through its accessor.
+    QFETCH(bool, fromGroup);
+    const QSharedPointer<Contact> owner = fromGroup ? makeGroup(QStringLiteral("Duza"))
+                                                    : makeMeta(QStringLiteral("Jan"));
+    const auto entries = [](const QSharedPointer<Contact> &contact)
+        -> QList<QWeakPointer<Contact> > & {
+        return contact->inherits("Group") ? contact.staticCast<Group>()->getChildren()
+                                          : contact->getParents();
+    };
+    const auto join = [&owner, fromGroup](const QSharedPointer<Contact> &other) {
+        if (fromGroup)
+            owner.staticCast<Group>()->addChild(other);
+        else
+            owner->addParent(other);
+    };
+    const auto leave = [&owner, fromGroup](const QSharedPointer<Contact> &other) {
+        if (fromGroup)
+            owner.staticCast<Group>()->removeChild(other);
+        else
+            owner->removeParent(other);
+    };
+    const auto objects = [](const QList<QWeakPointer<Contact> > &list) {
+        QList<Contact *> result;
+        for (const QWeakPointer<Contact> &entry : list)
+            result << entry.toStrongRef().data();
+        return result;
+    };
+
+    QList<QSharedPointer<Contact> > others;
+    for (int i = 0; i < 60; ++i)
+        others << (fromGroup ? makeMeta(QStringLiteral("M%1").arg(i))
+                             : makeGroup(QStringLiteral("G%1").arg(i)));
+    Recorder recorder;
+    recorder.watch(owner);
+    QList<QList<Contact *> > expected;
+    QList<Contact *> current;
+    const auto record = [&] {
+        expected << current;
+    };
+    for (int i = 0; i < 50; ++i) {
+        record();
+        join(others.at(i));
+        current << others.at(i).data();
+    }
+    join(others.at(7)); // already there: nothing
+    record();
+    leave(others.at(7));
+    current.removeAll(others.at(7).data());
+    record();
+    join(others.at(7));
+    current << others.at(7).data();
+    // Changed through the accessor: the first entry goes, so joining it again counts.
+    entries(owner).removeFirst();
+    current.removeFirst();
+    join(others.at(1)); // still there: nothing
+    record();
+    join(others.at(0));
+    current << others.at(0).data();
+    QSharedPointer<Contact> mortal = others.takeLast();
+    record();
+    join(mortal);
+    current << mortal.data();
+    const Contact *gone = mortal.data();
+    mortal.clear();
+    current.replace(current.indexOf(const_cast<Contact *>(gone)), nullptr);
+    for (int i = 50; i < 55; ++i) {
+        record();
+        join(others.at(i));
+        current << others.at(i).data();
+    }
+
+    const QString property = fromGroup ? QStringLiteral("children") : QStringLiteral("parents");
+    QList<Announcement> own;
+    for (const Announcement &announcement : qAsConst(recorder.list)) {
+        if (announcement.property == property)
+            own << announcement;
+    }
+    QCOMPARE(own.size(), expected.size());
+    for (int i = 0; i < own.size(); ++i) {
+        const QSharedPointer<Contact> copy = own.at(i).copy;
+        QVERIFY(copy->clone().isNull());
+        QCOMPARE(objects(entries(copy)), expected.at(i));
+    }
+    QCOMPARE(objects(entries(owner)), current);
+    // Every live entry has its other half.
+    for (const QWeakPointer<Contact> &entry : entries(owner)) {
+        if (const QSharedPointer<Contact> other = entry.toStrongRef())
+            QCOMPARE(objects(entries(other)), QList<Contact *>{owner.data()});
+    }
 }
 
 void TestContactModel::metaContactItems()

@@ -120,6 +120,8 @@ private slots:
     void manyEqualNames();
     void manyGroupsInXml();
     void manyGroupsInText();
+    void oneGroupBatches_data();
+    void oneGroupBatches();
     void fileSizeLimit();
 
 private:
@@ -348,6 +350,110 @@ void TestGGContactListParser::manyGroupsInText()
         QCOMPARE(contacts.at(i)->getName(), QStringLiteral("K%1").arg(i));
         QCOMPARE(parentsOf(contacts.at(i)),
                  QStringList({QStringLiteral("G%1").arg(i % 50), QStringLiteral("G%1").arg((i + 1) % 50)}));
+    }
+}
+
+void TestGGContactListParser::oneGroupBatches_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::newRow("text") << QStringLiteral("list.txt");
+    QTest::newRow("xml") << QStringLiteral("list.xml");
+}
+
+void TestGGContactListParser::oneGroupBatches()
+{
+    // Every contact joins the same group: the batches name each addition once and each
+    // change of the group's members with the members from before it.
+    QFETCH(QString, fileName);
+    const int count = 150;
+    QByteArray content;
+    if (fileName.endsWith(QLatin1String("xml"))) {
+        content = "<?xml version=\"1.0\"?>\n<ContactBook><Groups><Group><Id>7</Id>"
+                  "<Name>Wszyscy</Name></Group></Groups><Contacts>\n";
+        for (int i = 0; i < count; ++i)
+            content += QStringLiteral("<Contact><ShowName>K%1</ShowName><GGNumber>%2</GGNumber>"
+                                      "<FirstName>Imie%1</FirstName><Groups><GroupId>7</GroupId>"
+                                      "</Groups></Contact>\n")
+                           .arg(i)
+                           .arg(3000 + i)
+                           .toUtf8();
+        content += "</Contacts></ContactBook>\n";
+    } else {
+        for (int i = 0; i < count; ++i)
+            content += QStringLiteral("Imie%1;;;K%1;;Wszyscy;%2;;;;;;;\n").arg(i).arg(3000 + i).toUtf8();
+    }
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + QLatin1Char('/') + fileName, content));
+
+    QSignalSpy groupsAdded(controller, &ContactsController::groupsAdded);
+    QSignalSpy groupsChanged(controller, &ContactsController::groupsChanged);
+    QSignalSpy contactsAdded(controller, &ContactsController::contactsAdded);
+    QSignalSpy contactsChanged(controller, &ContactsController::contactsChanged);
+    QSignalSpy itemsAdded(controller, &ContactsController::contactItemsAdded);
+    QSignalSpy itemsChanged(controller, &ContactsController::contactItemsChanged);
+    QVERIFY(run(dir.path() + QLatin1Char('/') + fileName));
+    QTRY_COMPARE(groupsChanged.count(), 1);
+    QTRY_COMPARE(itemsAdded.count(), 1);
+    QTRY_COMPARE(contactsChanged.count(), 1);
+    QCOMPARE(groupsAdded.count(), 1);
+    QCOMPARE(contactsAdded.count(), 1);
+    QCOMPARE(itemsChanged.count(), 0);
+
+    const QList<QSharedPointer<Contact>> contacts = controller->getContacts();
+    QCOMPARE(contacts.size(), count);
+    const QSharedPointer<Group> group = controller->getGroups().value(0);
+    QCOMPARE(controller->getGroups().size(), 1);
+    QCOMPARE(group->getName(), QStringLiteral("Wszyscy"));
+    QList<Contact *> members;
+    for (const QWeakPointer<Contact> &member : group->getChildren())
+        members << member.toStrongRef().data();
+    QList<Contact *> expectedMembers;
+    for (const QSharedPointer<Contact> &contact : contacts) {
+        expectedMembers << contact.data();
+        QCOMPARE(parentsOf(contact), QStringList{group->getName()});
+    }
+    QCOMPARE(members, expectedMembers);
+
+    const auto added =
+        groupsAdded.first().first().value<QList<ContactsController::Event<Group>>>();
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(added.first().object, group);
+    const auto changed =
+        groupsChanged.first().first().value<QList<ContactsController::Event<Group>>>();
+    QCOMPARE(changed.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const ContactsController::Event<Group> &event = changed.at(i);
+        QCOMPARE(event.object, group);
+        QCOMPARE(event.property, QStringLiteral("children"));
+        QList<Contact *> before;
+        for (const QWeakPointer<Contact> &member : event.copy->getChildren())
+            before << member.toStrongRef().data();
+        QCOMPARE(before, expectedMembers.mid(0, i));
+    }
+
+    const auto contactRecords =
+        contactsAdded.first().first().value<QList<ContactsController::Event<Contact>>>();
+    const auto itemRecords =
+        itemsAdded.first().first().value<QList<ContactsController::Event<ContactItem>>>();
+    const auto contactChanges =
+        contactsChanged.first().first().value<QList<ContactsController::Event<Contact>>>();
+    QCOMPARE(contactRecords.size(), count);
+    QCOMPARE(itemRecords.size(), 2 * count);
+    QCOMPARE(contactChanges.size(), count);
+    for (int i = 0; i < count; ++i) {
+        const QSharedPointer<MetaContact> meta = contacts.at(i).staticCast<MetaContact>();
+        QCOMPARE(contactRecords.at(i).object, contacts.at(i));
+        QVERIFY(contactRecords.at(i).isBare());
+        QCOMPARE(meta->getItems().size(), 2);
+        QCOMPARE(itemRecords.at(2 * i).object, meta->getItem(0));
+        QCOMPARE(itemRecords.at(2 * i + 1).object, meta->getItem(1));
+        QVERIFY(itemRecords.at(2 * i).isBare() && itemRecords.at(2 * i + 1).isBare());
+        // The owner learns of its items' new owner once: one record per snapshot.
+        QCOMPARE(contactChanges.at(i).object, contacts.at(i));
+        QVERIFY(contactChanges.at(i).copy.isNull());
+        QCOMPARE(contactChanges.at(i).property, QStringLiteral("contact"));
+        QVERIFY(contactRecords.at(i).time.isValid());
+        QCOMPARE(contactRecords.at(i).time.timeSpec(), Qt::LocalTime);
     }
 }
 
