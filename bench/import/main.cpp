@@ -1,7 +1,11 @@
-// Gadu-Gadu import figures: the worst case of each form at 1 MB and 5 MB. The text form
-// gives every contact the same display name; the XML form holds nothing but groups. Each
-// import runs on its own thread against a controller in this (GUI) thread, as the
-// application runs it, and is set against a bare read of the same file.
+// Gadu-Gadu import figures: the worst cases of each form at 1 MB and 5 MB. The text form
+// gives every contact the same display name, the XML form holds nothing but groups, and in
+// the one-group case of either form every contact joins the same group. Each import runs
+// on its own thread against a controller in this (GUI) thread, as the application runs it,
+// and is set against a bare read of the same file. "listed" is the moment the import
+// finishes with every contact in the list and every change handled by the controller;
+// "announced" is the moment the last batch left the controller, which waits 1000 ms after
+// the last change.
 // Usage: bench-import [megabytes...] (default 1 5; at most 5)
 
 #include <QApplication>
@@ -16,38 +20,88 @@
 #include <ContactList/contactscontroller.h>
 #include <ggcontactlistparser.h>
 
+#include <ctime>
+
 #include "testaccount.h"
 
 namespace {
 
 const QString accountId = QStringLiteral("gg:bench");
 
-// Lines of one display name and distinct numbers, up to the size.
-QByteArray textWorstCase(qint64 size)
+// Lines built by the generator, up to the size.
+template <class Line>
+QByteArray lines(QByteArray text, qint64 size, Line line)
 {
-    QByteArray text = "GG70ExportString,;\n";
-    for (int number = 1000000;; ++number) {
-        const QByteArray line = ";;;Ala K.;;;;" + QByteArray::number(number) + ";;;;;;;\n";
-        if (text.size() + line.size() > size)
+    for (int n = 0;; ++n) {
+        const QByteArray next = line(n);
+        if (text.size() + next.size() > size)
             return text;
-        text += line;
+        text += next;
     }
 }
 
-// Groups of distinct names and ids, up to the size, and an empty contact list.
-QByteArray xmlWorstCase(qint64 size)
+// Elements built by the generator between head and tail, up to the size.
+template <class Element>
+QByteArray document(const QByteArray &head, const QByteArray &tail, qint64 size, Element element)
 {
-    const QByteArray head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ContactBook><Groups>\n";
-    const QByteArray tail = "</Groups><Contacts/></ContactBook>\n";
     QByteArray xml = head;
-    for (int id = 1;; ++id) {
-        const QByteArray group = "<Group><Id>" + QByteArray::number(id) + "</Id><Name>Grupa "
-            + QByteArray::number(id) + "</Name></Group>\n";
-        if (xml.size() + group.size() + tail.size() > size)
+    for (int n = 0;; ++n) {
+        const QByteArray next = element(n);
+        if (xml.size() + next.size() + tail.size() > size)
             return xml + tail;
-        xml += group;
+        xml += next;
     }
 }
+
+const QByteArray xmlHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ContactBook>";
+
+// Lines of one display name and distinct numbers.
+QByteArray textOneName(qint64 size)
+{
+    return lines("GG70ExportString,;\n", size, [](int n) -> QByteArray {
+        return ";;;Ala K.;;;;" + QByteArray::number(1000000 + n) + ";;;;;;;\n";
+    });
+}
+
+// Lines of distinct display names and numbers, all in one group.
+QByteArray textOneGroup(qint64 size)
+{
+    return lines("GG70ExportString,;\n", size, [](int n) -> QByteArray {
+        return ";;;K" + QByteArray::number(n) + ";;Wszyscy;" + QByteArray::number(1000000 + n)
+            + ";;;;;;;\n";
+    });
+}
+
+// Groups of distinct names and ids, and an empty contact list.
+QByteArray xmlGroupsOnly(qint64 size)
+{
+    return document(xmlHead + "<Groups>\n", "</Groups><Contacts/></ContactBook>\n", size,
+                    [](int n) -> QByteArray {
+                        const QByteArray id = QByteArray::number(n + 1);
+                        return "<Group><Id>" + id + "</Id><Name>Grupa " + id + "</Name></Group>\n";
+                    });
+}
+
+// Contacts of distinct display names and numbers, all in the one group.
+QByteArray xmlOneGroup(qint64 size)
+{
+    return document(xmlHead
+                        + "<Groups><Group><Id>1</Id><Name>Wszyscy</Name></Group></Groups>"
+                          "<Contacts>\n",
+                    "</Contacts></ContactBook>\n", size, [](int n) -> QByteArray {
+                        return "<Contact><ShowName>K" + QByteArray::number(n)
+                            + "</ShowName><GGNumber>" + QByteArray::number(1000000 + n)
+                            + "</GGNumber><Groups><GroupId>1</GroupId></Groups></Contact>\n";
+                    });
+}
+
+struct Case
+{
+    const char *form;
+    const char *shape;
+    bool xml;
+    QByteArray (*make)(qint64 size);
+};
 
 // What every import of the file does at least: read it whole into lines or a DOM tree.
 qint64 bareRead(const QString &path, bool xml)
@@ -69,9 +123,18 @@ qint64 bareRead(const QString &path, bool xml)
     return timer.elapsed();
 }
 
+qint64 cpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 struct Outcome
 {
-    qint64 ms = 0;
+    qint64 listedMs = 0;
+    qint64 listedCpuMs = 0;
+    qint64 announcedMs = 0;
     int contacts = 0;
     int groups = 0;
     bool ok = false;
@@ -82,21 +145,40 @@ Outcome import(const QString &path)
     ContactsController controller(nullptr, nullptr);
     GGContactListParser parser(path, accountId, &controller);
     Outcome outcome;
+    QElapsedTimer timer;
     QEventLoop loop;
+    // The batches that an import adds to: each is announced once, after the import.
+    int expectedBatches = 0;
+    int batches = 0;
+    const auto batch = [&] {
+        outcome.announcedMs = timer.elapsed();
+        if (++batches == expectedBatches)
+            loop.quit();
+    };
+    QObject::connect(&controller, &ContactsController::contactsAdded, &loop, batch);
+    QObject::connect(&controller, &ContactsController::contactsChanged, &loop, batch);
+    QObject::connect(&controller, &ContactsController::contactItemsAdded, &loop, batch);
+    QObject::connect(&controller, &ContactsController::groupsAdded, &loop, batch);
+    QObject::connect(&controller, &ContactsController::groupsChanged, &loop, batch);
+    qint64 cpuStart = 0;
     QObject::connect(&parser, &GGContactListParser::finished, &loop,
-                     [&outcome, &loop](bool ok) {
+                     [&](bool ok) {
+                         outcome.listedMs = timer.elapsed();
+                         outcome.listedCpuMs = cpuMilliseconds() - cpuStart;
                          outcome.ok = ok;
-                         loop.quit();
+                         outcome.contacts = parser.getContactCount();
+                         outcome.groups = parser.getGroupCount();
+                         expectedBatches = (outcome.contacts ? 3 : 0) + (outcome.groups ? 1 : 0)
+                             + (outcome.contacts && outcome.groups ? 1 : 0);
+                         if (batches >= expectedBatches)
+                             loop.quit();
                      },
                      Qt::QueuedConnection);
-    QElapsedTimer timer;
     timer.start();
+    cpuStart = cpuMilliseconds();
     parser.start();
     loop.exec();
-    outcome.ms = timer.elapsed();
     parser.wait();
-    outcome.contacts = parser.getContactCount();
-    outcome.groups = parser.getGroupCount();
     return outcome;
 }
 
@@ -121,27 +203,35 @@ int main(int argc, char *argv[])
     if (sizes.isEmpty())
         sizes = {1, 5};
 
+    const Case cases[] = {
+        {"text form", "one display name", false, textOneName},
+        {"text form", "one group", false, textOneGroup},
+        {"XML form", "distinct groups only", true, xmlGroupsOnly},
+        {"XML form", "one group", true, xmlOneGroup},
+    };
+    printf("TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ"))
+                                                      : "unset");
     QTemporaryDir dir;
     for (const double megabytes : qAsConst(sizes)) {
         const qint64 size = qMin<qint64>(qint64(megabytes * 1000000), 5000000);
-        for (const bool xml : {false, true}) {
-            const QString path = dir.path() + (xml ? QStringLiteral("/list.xml")
-                                                   : QStringLiteral("/list.txt"));
-            const QByteArray content = xml ? xmlWorstCase(size) : textWorstCase(size);
+        for (const Case &shape : cases) {
+            const QString path = dir.path() + (shape.xml ? QStringLiteral("/list.xml")
+                                                         : QStringLiteral("/list.txt"));
+            const QByteArray content = shape.make(size);
             QFile file(path);
             file.open(QIODevice::WriteOnly);
             file.write(content);
             file.close();
 
-            const qint64 bare = bareRead(path, xml);
+            const qint64 bare = bareRead(path, shape.xml);
             const Outcome outcome = import(path);
-            printf("%s, %lld bytes (%s): %d contacts, %d groups, ok %d\n",
-                   xml ? "XML form" : "text form", qint64(content.size()),
-                   xml ? "distinct groups only" : "one display name", outcome.contacts,
-                   outcome.groups, int(outcome.ok));
-            printf("  import %lld ms, bare read %lld ms, ratio %.1f (goal for 5 MB: under "
-                   "2000 ms)\n",
-                   outcome.ms, bare, bare ? double(outcome.ms) / bare : 0.0);
+            printf("%s, %lld bytes (%s): %d contacts, %d groups, ok %d\n", shape.form,
+                   qint64(content.size()), shape.shape, outcome.contacts, outcome.groups,
+                   int(outcome.ok));
+            printf("  listed %lld ms (cpu %lld ms), bare read %lld ms, ratio %.1f; announced at "
+                   "%lld ms (goal for 5 MB: listed under 2000 ms)\n",
+                   outcome.listedMs, outcome.listedCpuMs, bare,
+                   bare ? double(outcome.listedMs) / bare : 0.0, outcome.announcedMs);
             fflush(stdout);
         }
     }

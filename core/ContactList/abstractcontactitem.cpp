@@ -1,5 +1,7 @@
 #include "abstractcontactitem.h"
 
+#include <QMetaMethod>
+
 #include "contactmetatypes.h"
 
 AbstractContactItem::AbstractContactItem(const QString &id, QObject *parent)
@@ -25,9 +27,15 @@ AbstractContactItem::AbstractContactItem(const AbstractContactItem &other)
 
 void AbstractContactItem::setId(const QString &id)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->id = id;
     announce(copy, QStringLiteral("id"));
+}
+
+QSharedPointer<AbstractContactItem> AbstractContactItem::changeSnapshot()
+{
+    static const QMetaMethod announcement = QMetaMethod::fromSignal(&AbstractContactItem::changed);
+    return isSignalConnected(announcement) ? clone() : QSharedPointer<AbstractContactItem>();
 }
 
 void AbstractContactItem::announce(const QSharedPointer<AbstractContactItem> &copy,

@@ -28,6 +28,9 @@ signals:
                  QString property);
 
 protected:
+    // The snapshot that a change announces: none while nothing is connected to the
+    // announcement, as nobody could see it.
+    QSharedPointer<AbstractContactItem> changeSnapshot();
     void announce(const QSharedPointer<AbstractContactItem> &copy, const QString &property);
     // Stores an id formed from the item's fields; no announcement of its own.
     void storeId(const QString &id) { this->id = id; }

@@ -23,7 +23,7 @@ QSharedPointer<AbstractContactItem> AddressContactItem::clone()
 
 void AddressContactItem::setFirstName(const QString &name)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     firstName = name;
     buildId();
     announce(copy, QStringLiteral("firstName"));
@@ -31,7 +31,7 @@ void AddressContactItem::setFirstName(const QString &name)
 
 void AddressContactItem::setSecondName(const QString &name)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     secondName = name;
     buildId();
     announce(copy, QStringLiteral("secondName"));
@@ -39,7 +39,7 @@ void AddressContactItem::setSecondName(const QString &name)
 
 void AddressContactItem::setLastName(const QString &name)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     lastName = name;
     buildId();
     announce(copy, QStringLiteral("lastName"));

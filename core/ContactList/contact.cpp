@@ -1,5 +1,7 @@
 #include "contact.h"
 
+#include <QMetaMethod>
+
 #include "contactmetatypes.h"
 #include "group.h"
 
@@ -51,59 +53,49 @@ QSharedPointer<Contact> Contact::toSharePointer() const
     return weakSelf.toStrongRef();
 }
 
+QSharedPointer<Contact> Contact::changeSnapshot()
+{
+    static const QMetaMethod announcement = QMetaMethod::fromSignal(
+        qOverload<QSharedPointer<Contact>, QSharedPointer<Contact>, QString>(&Contact::changed));
+    return isSignalConnected(announcement) ? clone() : QSharedPointer<Contact>();
+}
+
 void Contact::announce(const QSharedPointer<Contact> &copy, const QString &property)
 {
     emit changed(toSharePointer(), copy, property);
 }
 
-bool Contact::holds(const QList<QWeakPointer<Contact> > &list, const Contact *object)
-{
-    for (const QWeakPointer<Contact> &entry : list) {
-        if (entry.toStrongRef().data() == object)
-            return true;
-    }
-    return false;
-}
-
-void Contact::removeAll(QList<QWeakPointer<Contact> > &list, const Contact *object)
-{
-    for (int i = list.size() - 1; i >= 0; --i) {
-        if (list.at(i).toStrongRef().data() == object)
-            list.removeAt(i);
-    }
-}
-
 void Contact::setName(const QString &name)
 {
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     this->name = name;
     announce(copy, QStringLiteral("name"));
 }
 
 void Contact::setInternal(bool internal)
 {
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     this->internal = internal;
     announce(copy, QStringLiteral("internal"));
 }
 
 void Contact::setTemporary(bool temporary)
 {
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     this->temporary = temporary;
     announce(copy, QStringLiteral("temporary"));
 }
 
 void Contact::setHidden(bool hidden)
 {
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     this->hidden = hidden;
     announce(copy, QStringLiteral("hidden"));
 }
 
 void Contact::show(bool temporary)
 {
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     hidden = false;
     this->temporary = temporary;
     announce(copy, QStringLiteral("show"));
@@ -111,7 +103,7 @@ void Contact::show(bool temporary)
 
 void Contact::hide()
 {
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     hidden = true;
     temporary = false;
     announce(copy, QStringLiteral("hide"));
@@ -120,9 +112,9 @@ void Contact::hide()
 void Contact::addParent(const QSharedPointer<Contact> &parent)
 {
     Group *group = asGroup(parent);
-    if (!group || holds(parents, parent.data()))
+    if (!group || parents.holds(parent.data()))
         return;
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     parents.append(parent);
     group->addChild(toSharePointer());
     announce(copy, QStringLiteral("parents"));
@@ -131,19 +123,18 @@ void Contact::addParent(const QSharedPointer<Contact> &parent)
 void Contact::removeParent(const QSharedPointer<Contact> &parent)
 {
     Group *group = asGroup(parent);
-    if (!group || !holds(parents, parent.data()))
+    if (!group || !parents.holds(parent.data()))
         return;
-    const QSharedPointer<Contact> copy = clone();
-    removeAll(parents, parent.data());
+    const QSharedPointer<Contact> copy = changeSnapshot();
+    parents.removeAll(parent.data());
     group->removeChild(toSharePointer());
     announce(copy, QStringLiteral("parents"));
 }
 
 void Contact::clearParents()
 {
-    const QSharedPointer<Contact> copy = clone();
-    const QList<QWeakPointer<Contact> > former = parents;
-    parents.clear();
+    const QSharedPointer<Contact> copy = changeSnapshot();
+    const QList<QWeakPointer<Contact> > former = parents.take();
     const QSharedPointer<Contact> self = toSharePointer();
     for (const QWeakPointer<Contact> &entry : former) {
         // A group that is gone leaves a dead entry behind; there is nobody left to tell.
@@ -156,9 +147,8 @@ void Contact::clearParents()
 void Contact::setParents(const QList<QWeakPointer<Contact> > &list)
 {
     const QList<QWeakPointer<Contact> > newParents = list; // the list may be our own
-    const QSharedPointer<Contact> copy = clone();
-    const QList<QWeakPointer<Contact> > former = parents;
-    parents.clear();
+    const QSharedPointer<Contact> copy = changeSnapshot();
+    const QList<QWeakPointer<Contact> > former = parents.take();
     const QSharedPointer<Contact> self = toSharePointer();
     for (const QWeakPointer<Contact> &entry : former) {
         const QSharedPointer<Contact> parent = entry.toStrongRef();
@@ -169,7 +159,7 @@ void Contact::setParents(const QList<QWeakPointer<Contact> > &list)
             return;
         group->removeChild(self);
     }
-    parents = newParents;
+    parents.assign(newParents);
     for (const QWeakPointer<Contact> &entry : newParents) {
         const QSharedPointer<Contact> parent = entry.toStrongRef();
         if (!parent)

@@ -10,6 +10,7 @@
 #include <QWeakPointer>
 
 #include "cloneable.h"
+#include "contactlinks.h"
 
 class AbstractContactItem;
 
@@ -27,8 +28,8 @@ public:
 
     const QString &getName() const { return name; }
     QString &getName() { return name; }
-    const QList<QWeakPointer<Contact> > &getParents() const { return parents; }
-    QList<QWeakPointer<Contact> > &getParents() { return parents; }
+    const QList<QWeakPointer<Contact> > &getParents() const { return parents.list(); }
+    QList<QWeakPointer<Contact> > &getParents() { return parents.edit(); }
     bool isInternal() const { return internal; }
     bool isTemporary() const { return temporary; }
     bool isHidden() const { return hidden; }
@@ -64,14 +65,14 @@ protected:
         copy->blockSignals(true);
         return copy;
     }
+    // The snapshot that a change announces: none while nothing is connected to the
+    // announcement, as nobody could see it.
+    QSharedPointer<Contact> changeSnapshot();
     void announce(const QSharedPointer<Contact> &copy, const QString &property);
-    // Whether a list of weak pointers names this very object; dead entries never match.
-    static bool holds(const QList<QWeakPointer<Contact> > &list, const Contact *object);
-    static void removeAll(QList<QWeakPointer<Contact> > &list, const Contact *object);
 
 private:
     QWeakPointer<Contact> weakSelf;
-    QList<QWeakPointer<Contact> > parents;
+    ContactLinks parents;
     QString name;
     bool internal = false;
     bool temporary = false;

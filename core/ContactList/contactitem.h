@@ -28,7 +28,7 @@ public:
     template <class T>
     void setContact(const QSharedPointer<T> &owner)
     {
-        const QSharedPointer<AbstractContactItem> copy = clone();
+        const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
         contact = owner.template staticCast<Contact>();
         announce(copy, QStringLiteral("contact"));
     }

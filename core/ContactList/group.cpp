@@ -18,9 +18,9 @@ QSharedPointer<Contact> Group::clone()
 
 void Group::addChild(const QSharedPointer<Contact> &child)
 {
-    if (holds(children, child.data()))
+    if (children.holds(child.data()))
         return;
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     children.append(child);
     child->addParent(toSharePointer());
     announce(copy, QStringLiteral("children"));
@@ -28,19 +28,18 @@ void Group::addChild(const QSharedPointer<Contact> &child)
 
 void Group::removeChild(const QSharedPointer<Contact> &child)
 {
-    if (!holds(children, child.data()))
+    if (!children.holds(child.data()))
         return;
-    const QSharedPointer<Contact> copy = clone();
-    removeAll(children, child.data());
+    const QSharedPointer<Contact> copy = changeSnapshot();
+    children.removeAll(child.data());
     child->removeParent(toSharePointer());
     announce(copy, QStringLiteral("children"));
 }
 
 void Group::clearChildren()
 {
-    const QSharedPointer<Contact> copy = clone();
-    const QList<QWeakPointer<Contact> > former = children;
-    children.clear();
+    const QSharedPointer<Contact> copy = changeSnapshot();
+    const QList<QWeakPointer<Contact> > former = children.take();
     const QSharedPointer<Contact> self = toSharePointer();
     for (const QWeakPointer<Contact> &entry : former) {
         if (const QSharedPointer<Contact> member = entry.toStrongRef())
@@ -52,15 +51,14 @@ void Group::clearChildren()
 void Group::setChildren(const QList<QWeakPointer<Contact> > &list)
 {
     const QList<QWeakPointer<Contact> > newChildren = list; // the list may be our own
-    const QSharedPointer<Contact> copy = clone();
-    const QList<QWeakPointer<Contact> > former = children;
-    children.clear();
+    const QSharedPointer<Contact> copy = changeSnapshot();
+    const QList<QWeakPointer<Contact> > former = children.take();
     const QSharedPointer<Contact> self = toSharePointer();
     for (const QWeakPointer<Contact> &entry : former) {
         if (const QSharedPointer<Contact> member = entry.toStrongRef())
             member->removeParent(self);
     }
-    children = newChildren;
+    children.assign(newChildren);
     for (const QWeakPointer<Contact> &entry : newChildren) {
         if (const QSharedPointer<Contact> member = entry.toStrongRef())
             member->addParent(self);

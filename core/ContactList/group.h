@@ -14,8 +14,8 @@ public:
 
     QSharedPointer<Contact> clone() override;
 
-    const QList<QWeakPointer<Contact> > &getChildren() const { return children; }
-    QList<QWeakPointer<Contact> > &getChildren() { return children; }
+    const QList<QWeakPointer<Contact> > &getChildren() const { return children.list(); }
+    QList<QWeakPointer<Contact> > &getChildren() { return children.edit(); }
 
     void addChild(const QSharedPointer<Contact> &child);
     void removeChild(const QSharedPointer<Contact> &child);
@@ -23,7 +23,7 @@ public:
     void setChildren(const QList<QWeakPointer<Contact> > &children);
 
 private:
-    QList<QWeakPointer<Contact> > children;
+    ContactLinks children;
 };
 
 #endif

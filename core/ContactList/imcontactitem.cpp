@@ -110,7 +110,7 @@ bool ImContactItem::equals(const QString &idOrLogin) const
 
 void ImContactItem::setLogin(const QString &login)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->login = login;
     buildId();
     announce(copy, QStringLiteral("login"));
@@ -118,7 +118,7 @@ void ImContactItem::setLogin(const QString &login)
 
 void ImContactItem::setResource(const QString &resource)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->resource = resource;
     buildId();
     announce(copy, QStringLiteral("resource"));
@@ -126,35 +126,35 @@ void ImContactItem::setResource(const QString &resource)
 
 void ImContactItem::setDescription(const QString &description)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->description = description;
     announce(copy, QStringLiteral("description"));
 }
 
 void ImContactItem::setStatusText(const QString &statusText)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->statusText = statusText;
     announce(copy, QStringLiteral("statusText"));
 }
 
 void ImContactItem::setState(Protocol::State state)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->state = state;
     announce(copy, QStringLiteral("state"));
 }
 
 void ImContactItem::setReal(bool real)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->real = real;
     announce(copy, QStringLiteral("real"));
 }
 
 void ImContactItem::setAvatar(const QSharedPointer<AvatarInfo> &avatar)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->avatar = avatar;
     announce(copy, QStringLiteral("avatar"));
 }

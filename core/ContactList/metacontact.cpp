@@ -66,7 +66,7 @@ void MetaContact::addItem(const QSharedPointer<ContactItem> &item)
 {
     if (items.contains(item))
         return;
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     relay(item);
     items.append(item);
     item->setContact(toSharePointer());
@@ -77,7 +77,7 @@ void MetaContact::removeItem(const QSharedPointer<ContactItem> &item)
 {
     if (!items.contains(item))
         return;
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     items.removeAll(item);
     item->setContact(QSharedPointer<Contact>());
     item->disconnect(this);
@@ -87,7 +87,7 @@ void MetaContact::removeItem(const QSharedPointer<ContactItem> &item)
 void MetaContact::setItems(const QList<QSharedPointer<ContactItem> > &list)
 {
     const QList<QSharedPointer<ContactItem> > newItems = list; // the list may be our own
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     for (const QSharedPointer<ContactItem> &item : qAsConst(items))
         item->disconnect(this);
     items = newItems;

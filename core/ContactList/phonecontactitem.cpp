@@ -19,7 +19,7 @@ QSharedPointer<AbstractContactItem> PhoneContactItem::clone()
 
 void PhoneContactItem::setName(const QString &name)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->name = name;
     buildId();
     announce(copy, QStringLiteral("name"));
@@ -27,7 +27,7 @@ void PhoneContactItem::setName(const QString &name)
 
 void PhoneContactItem::setNumber(const QString &number)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->number = number;
     buildId();
     announce(copy, QStringLiteral("number"));

@@ -29,7 +29,7 @@ ProtocolContactItem::~ProtocolContactItem() = default;
 
 void ProtocolContactItem::setPlugin(const QString &pluginId)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->pluginId = pluginId;
     plugin = AccountsLoader::getInstance()->getProtocolAccountById(pluginId);
     buildId();
@@ -38,7 +38,7 @@ void ProtocolContactItem::setPlugin(const QString &pluginId)
 
 void ProtocolContactItem::setPlugin(QSharedPointer<ProtocolPlugin> plugin)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     pluginId = plugin ? plugin->getId() : QString();
     this->plugin = plugin;
     buildId();

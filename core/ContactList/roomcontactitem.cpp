@@ -24,7 +24,7 @@ QSharedPointer<AbstractContactItem> RoomContactItem::clone()
 
 void RoomContactItem::setName(const QString &name)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->name = name;
     buildId();
     announce(copy, QStringLiteral("name"));
@@ -32,7 +32,7 @@ void RoomContactItem::setName(const QString &name)
 
 void RoomContactItem::setRoom(const QString &room)
 {
-    const QSharedPointer<AbstractContactItem> copy = clone();
+    const QSharedPointer<AbstractContactItem> copy = changeSnapshot();
     this->room = room;
     buildId();
     announce(copy, QStringLiteral("room"));

@@ -20,7 +20,7 @@ void SingleContact::setItem(const QSharedPointer<ContactItem> &newItem)
 {
     if (newItem == item)
         return;
-    const QSharedPointer<Contact> copy = clone();
+    const QSharedPointer<Contact> copy = changeSnapshot();
     if (item) {
         item->setContact(QSharedPointer<Contact>());
         item->disconnect(this);
