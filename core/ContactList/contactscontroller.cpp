@@ -112,6 +112,18 @@ void ContactsController::deleteInstance()
 
 // Batching
 
+QDateTime ContactsController::currentTime()
+{
+    thread_local qint64 cachedMilliseconds = -1;
+    thread_local QDateTime cached;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now != cachedMilliseconds) {
+        cachedMilliseconds = now;
+        cached = QDateTime::fromMSecsSinceEpoch(now, Qt::LocalTime);
+    }
+    return cached;
+}
+
 void ContactsController::startTimer(int *timer)
 {
     if (!isGuiThread()) {

@@ -38,7 +38,7 @@ public:
     public:
         explicit Event(const QSharedPointer<T> &object = QSharedPointer<T>())
             : object(object)
-            , time(QDateTime::currentDateTime())
+            , time(currentTime())
         {
         }
         Event(const QSharedPointer<T> &object, const QSharedPointer<T> &copy,
@@ -46,7 +46,7 @@ public:
             : object(object)
             , copy(copy)
             , property(property)
-            , time(QDateTime::currentDateTime())
+            , time(currentTime())
         {
         }
 
@@ -140,6 +140,10 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // The local time of the records: an import makes many in one millisecond, and turning
+    // the clock into local time is dear, so it is done once a millisecond and thread.
+    static QDateTime currentTime();
+
     template <class T>
     struct Pending
     {

@@ -22,7 +22,21 @@ QString sourceName(const char *file)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-QString prefix(const QString &source, int line)
+QString site(const QString &source, int line)
+{
+    QString text;
+    text.reserve(52);
+    text += QLatin1String(" [ ");
+    text += source.leftJustified(40);
+    text += QLatin1Char(':');
+    text += QString::number(line).rightJustified(4);
+    text += QLatin1String(" ]: ");
+    return text;
+}
+
+namespace {
+
+QString timeText()
 {
     // Formatting the local time is the dear part of a line: do it once a second per thread.
     thread_local qint64 cachedSecond = -1;
@@ -33,15 +47,14 @@ QString prefix(const QString &source, int line)
         cachedTime = QDateTime::fromSecsSinceEpoch(second).toString(
             QStringLiteral("dd-MM-yy HH:mm:ss"));
     }
-    QString text;
-    text.reserve(64);
-    text += cachedTime;
-    text += QLatin1String(" [ ");
-    text += source.leftJustified(40);
-    text += QLatin1Char(':');
-    text += QString::number(line).rightJustified(4);
-    text += QLatin1String(" ]: ");
-    return text;
+    return cachedTime;
+}
+
+} // namespace
+
+QString prefix(const QString &source, int line)
+{
+    return timeText() + site(source, line);
 }
 
 namespace {
@@ -67,7 +80,12 @@ QString threadText()
 
 QDebug line(QDebug stream, const QString &source, int line)
 {
-    stream.noquote().nospace() << prefix(source, line);
+    return lineAt(stream, site(source, line));
+}
+
+QDebug lineAt(QDebug stream, const QString &site)
+{
+    stream.noquote().nospace() << timeText() << site;
     stream.setAutoInsertSpaces(true);
     stream << threadText();
     stream.quote();

@@ -13,13 +13,25 @@ namespace Log {
 QString sourceName(const char *file);
 
 QString prefix(const QString &source, int line);
+// The part of the prefix after the time: " [ source:line ]: ".
+QString site(const QString &source, int line);
 
 QDebug line(QDebug stream, const QString &source, int line);
+// As line(), with the site formed beforehand.
+QDebug lineAt(QDebug stream, const QString &site);
 
 } // namespace Log
 
-#define LOG_DEBUG() ::Log::line(qDebug(), ::Log::sourceName(__FILE__), __LINE__)
-#define LOG_WARNING() ::Log::line(qWarning(), ::Log::sourceName(__FILE__), __LINE__)
+// Each call site forms its site text once; the text outlives every static object, as lines
+// may be written while they are destroyed.
+#define LOG_SITE_()                                                                            \
+    ([]() -> const QString & {                                                                 \
+        static const QString *const site =                                                     \
+            new QString(::Log::site(::Log::sourceName(__FILE__), __LINE__));                  \
+        return *site;                                                                          \
+    }())
+#define LOG_DEBUG() ::Log::lineAt(qDebug(), LOG_SITE_())
+#define LOG_WARNING() ::Log::lineAt(qWarning(), LOG_SITE_())
 // For lines whose source name and number are part of the product's documented output.
 #define LOG_DEBUG_AT(source, number) ::Log::line(qDebug(), QStringLiteral(source), number)
 #define LOG_WARNING_AT(source, number) ::Log::line(qWarning(), QStringLiteral(source), number)

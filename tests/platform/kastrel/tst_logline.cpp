@@ -35,6 +35,34 @@ private slots:
             QStringLiteral("^\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[ aessettingsdriver {23}:  24 \\]: $"));
         QVERIFY2(shape.match(prefix).hasMatch(), qPrintable(prefix));
     }
+
+    void macroLinesCarryTheirSite()
+    {
+        // The macros form a site's text once and reuse it: each line still names its own.
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; });
+        QList<int> sites;
+        for (int i = 0; i < 2; ++i) {
+            sites << __LINE__ + 1;
+            LOG_DEBUG() << "first" << i;
+            sites << __LINE__ + 1;
+            LOG_WARNING() << "second" << i;
+        }
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines.size(), 4);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString expected = Log::prefix(QStringLiteral("tst_logline.cpp"), sites.at(i));
+            // The time may have moved on a second; the rest is fixed.
+            QCOMPARE(lines.at(i).mid(17, expected.size() - 17), expected.mid(17));
+            QVERIFY2(lines.at(i).endsWith(QStringLiteral(" %1 %2")
+                                              .arg(i % 2 ? QStringLiteral("second")
+                                                         : QStringLiteral("first"))
+                                              .arg(i / 2)),
+                     qPrintable(lines.at(i)));
+        }
+    }
 };
 
 HOLLET_TEST_MAIN(TestLogLine)
