@@ -62,30 +62,26 @@ bool Database::deleteTemporaryMessages()
         return false;
     }
 
-    struct Step
-    {
-        QString statement;
-        bool flag;
-        const char *report;
-    };
-    const Step steps[] = {
-        {QStringLiteral("DELETE FROM messages WHERE is_temporary=?"), true,
+    // Temporary rows are found through partial indexes that hold nothing else, so the purge
+    // does not read the lasting archive; the flag is written out as it is in those indexes.
+    // A thread goes when it holds no lasting message, found from its first message.
+    const char *const steps[][2] = {
+        {"DELETE FROM messages WHERE is_temporary='true'",
          "usunieto tymczasowych wiadomosci: "},
-        {QStringLiteral("DELETE FROM confMessages WHERE is_temporary=?"), true,
+        {"DELETE FROM confMessages WHERE is_temporary='true'",
          "usunieto tymczasowych z konferencji: "},
-        {QStringLiteral("DELETE FROM thread WHERE id NOT IN (SELECT thread_id FROM messages JOIN "
-                        "thread ON thread.id = messages.thread_id WHERE messages.is_temporary=?)"),
-         false, "usunieto tymczasowych watkow: "},
+        {"DELETE FROM thread WHERE NOT EXISTS (SELECT 1 FROM messages WHERE "
+         "messages.thread_id = thread.id AND messages.is_temporary='false')",
+         "usunieto tymczasowych watkow: "},
     };
     QSqlQuery query = newQuery();
-    for (const Step &step : steps) {
-        query.prepare(step.statement);
-        query.addBindValue(flagText(step.flag));
+    for (const auto &step : steps) {
+        query.prepare(QString::fromLatin1(step[0]));
         if (!execute(query)) {
             LOG_DEBUG() << "return false";
             return false;
         }
-        LOG_DEBUG() << step.report << query.numRowsAffected();
+        LOG_DEBUG() << step[1] << query.numRowsAffected();
     }
     return true;
 }

@@ -8,6 +8,7 @@
 #include "database.h"
 #include "scratchdatabase.h"
 #include "settings.h"
+#include "statementtrace.h"
 
 namespace {
 
@@ -489,6 +490,52 @@ private slots:
         QCOMPARE(db->getConferences().size(), 1);
         QCOMPARE(db->getConferenceUsers(room).size(), 1);
         QVERIFY(db->deleteTemporaryMessages());
+        QCOMPARE(count(QStringLiteral("thread")), 1);
+    }
+
+    void purgeReadsNoLastingMessages()
+    {
+        // The purge runs at every start and exit: it finds the temporary rows through
+        // indexes, and a thousand more lasting messages make it do no more work.
+        const int lasting = db->insertThread(100, ala, true);
+        db->insertMessage(lasting, 100, ala, QStringLiteral("lasting"), false);
+        const int room = db->insertConference(QStringLiteral("room"), QStringLiteral("gg"), 1,
+                                              false);
+        db->insertConferenceMessage(room, 7, QStringLiteral("lasting"), 1, false);
+        const auto purgeSteps = [this, room] {
+            const int thread = db->insertThread(200, ola, true);
+            db->insertMessage(thread, 200, ola, QStringLiteral("temporary"), true);
+            db->insertMessage(thread, 201, ola, QStringLiteral("temporary"), true);
+            db->insertConferenceMessage(room, 7, QStringLiteral("temporary"), 2, true);
+            StatementTrace trace(db);
+            const bool purged = db->deleteTemporaryMessages();
+            for (const QString &statement : trace.statements()) {
+                const QStringList scans = StatementTrace::fullScans(
+                    scratch->databasePath(), statement,
+                    {QStringLiteral("messages"), QStringLiteral("confMessages")});
+                if (!scans.isEmpty())
+                    return QStringLiteral("%1: %2").arg(statement, scans.join(';'));
+            }
+            return purged ? QString::number(trace.totalSteps()) : QStringLiteral("failed");
+        };
+        const QString few = purgeSteps();
+        QVERIFY2(few.toLongLong() > 0, qPrintable(few));
+        QVERIFY(ScratchDatabase::run(
+            scratch->databasePath(),
+            {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 1000) INSERT INTO messages(date, message, network_login, "
+                            "thread_id, is_temporary) SELECT 100 + i, 'older', '%1', %2, "
+                            "'false' FROM n")
+                 .arg(ala)
+                 .arg(lasting),
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < 1000) INSERT INTO confMessages(confId, userId, message, "
+                            "time, is_temporary) SELECT %1, 7, 'older', i, 'false' FROM n")
+                 .arg(room)}));
+        const QString many = purgeSteps();
+        QCOMPARE(many, few);
+        QCOMPARE(count(QStringLiteral("messages")), 1001);
+        QCOMPARE(count(QStringLiteral("confMessages")), 1001);
         QCOMPARE(count(QStringLiteral("thread")), 1);
     }
 
