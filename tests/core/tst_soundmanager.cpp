@@ -2,7 +2,9 @@
 // which module plays for hub events from another thread, muting and reloading. Nothing
 // here needs an audio device: the manager announces each sound just before playing it.
 
+#include <QProcess>
 #include <QSound>
+#include <QSoundEffect>
 #include <QThread>
 #include <QtTest>
 
@@ -393,6 +395,75 @@ private slots:
         for (const QPointer<QSound> &sound : before)
             QVERIFY(sound.isNull());
         QCOMPARE(soundObjectFiles(manager), files);
+    }
+
+    // Missing and non-WAV sound files get their sound objects all the same, and replacing or
+    // deleting them never blocks. Qt's sample cache can wait for good there, so the scenario
+    // runs in a child process under a time limit.
+    void badSoundFiles()
+    {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOLLET_SOUND_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("badSoundFilesChild")});
+        const bool finished = child.waitForFinished(120000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        const QByteArray output = child.readAll();
+        QVERIFY2(finished, QByteArray("the child process hung:\n" + output).constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestSoundManager::badSoundFilesChild()"), output.constData());
+    }
+
+    void badSoundFilesChild()
+    {
+        if (!qEnvironmentVariableIsSet("HOLLET_SOUND_CHILD"))
+            QSKIP("runs in the child process of badSoundFiles");
+        const QString bad = soundFile(QStringLiteral("bad"));
+        {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("ID3 this is not a sound at all") > 0);
+        }
+        setOption(QStringLiteral("feed.sound"), QStringLiteral("bad.wav"));
+        setOption(QStringLiteral("blog.sound"), QStringLiteral("missing.wav"));
+        const auto feed = account<FeedPlugin>(FixtureLibrary::feedPlugin(), QStringLiteral("f"));
+        const auto blog = account<BlogPlugin>(FixtureLibrary::blogPlugin(), QStringLiteral("b"));
+        const QDateTime now = QDateTime::currentDateTime();
+        const FeedEvent::CountEvent feedCount(feed.toWeakRef(), now, 1);
+        const BlogEvent::CountEvent blogCount(blog.toWeakRef(), now, 1);
+
+        QScopedPointer<SoundManager> manager(new SoundManager);
+        QVERIFY(soundObjectFiles(*manager).contains(bad));
+        QVERIFY(soundObjectFiles(*manager).contains(soundFile(QStringLiteral("missing"))));
+        // Let both files fail to load before their objects go.
+        const auto failed = [&manager] {
+            int found = 0;
+            for (const QSoundEffect *effect : manager->findChildren<QSoundEffect *>())
+                found += effect->status() == QSoundEffect::Error;
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(failed(), 2, 30000);
+        QCOMPARE(playedDirectly(*manager,
+                                [&] {
+                                    manager->onFeedCount(feedCount);
+                                    manager->onBlogCount(blogCount);
+                                    manager->onProtocolMessage(message(chat, true));
+                                }),
+                 QStringList({QStringLiteral("bad"), QStringLiteral("missing"), QStringLiteral("im")}));
+
+        manager->reloadSettings();
+        QTRY_COMPARE_WITH_TIMEOUT(failed(), 2, 30000);
+        SoundManager::play(bad);
+        setOption(QStringLiteral("feed.sound"), QStringLiteral("feed.wav"));
+        manager->reloadSettings();
+        QCOMPARE(soundObjectFiles(*manager).count(bad), 0);
+        manager.reset();
+        QCoreApplication::processEvents();
     }
 
     void playWhileMuted()
