@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QSound>
 #include <QSoundEffect>
-#include <QThread>
 #include <QtTest>
 
 #include <baseutils.h>
@@ -19,6 +18,7 @@
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
 #include "Plugin/fixturelibrary.h"
+#include "otherthread.h"
 #include "scratchprofile.h"
 #include "settings.h"
 #include "settingstestutil.h"
@@ -39,13 +39,6 @@ const QString group = QStringLiteral("userconfig.soundsettings.");
 const int chat = MessageEvent::MessageTypeChat;
 const int conference = MessageEvent::MessageTypeConference;
 
-// Hands the relays to the hub from a thread of its own, as a plugin's thread would.
-void relayFromAnotherThread(const std::function<void()> &relays)
-{
-    QScopedPointer<QThread> thread(QThread::create(relays));
-    thread->start();
-    QVERIFY(thread->wait(30000));
-}
 
 } // namespace
 
@@ -94,10 +87,11 @@ class TestSoundManager : public QObject
     {
         QSignalSpy played(&manager, &SoundManager::played);
         const MessageEvent marker = message(chat, true);
-        relayFromAnotherThread([this, relays, marker] {
+        const bool relayed = OtherThread::run([this, relays, marker] {
             relays();
             hub->onProtocolMessage(marker);
         });
+        [&] { QVERIFY(relayed); }();
         [&] { QTRY_VERIFY_WITH_TIMEOUT(!played.isEmpty() && played.constLast().at(0) == soundFile("im"), 30000); }();
         QStringList modules;
         for (int i = 0; i + 1 < played.size(); ++i)
@@ -375,7 +369,7 @@ private slots:
         QVERIFY(TestSound::writeWav(soundFile(QStringLiteral("other"))));
         setOption(QStringLiteral("im.sound"), QStringLiteral("other.wav"));
         setOption(QStringLiteral("blog.muted"), QStringLiteral("true"));
-        relayFromAnotherThread([this] { hub->onSoundSettingsChanged(); });
+        QVERIFY(OtherThread::run([this] { hub->onSoundSettingsChanged(); }));
         QTRY_VERIFY_WITH_TIMEOUT(before.constFirst().isNull(), 30000);
         for (const QPointer<QSound> &sound : before)
             QVERIFY(sound.isNull());

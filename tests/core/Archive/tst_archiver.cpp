@@ -3,7 +3,6 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
 
 #include <testmain.h>
@@ -13,6 +12,7 @@
 #include "database.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
+#include "otherthread.h"
 #include "scratchdatabase.h"
 #include "settings.h"
 #include "settingsdefaults.h"
@@ -35,13 +35,6 @@ QDateTime at(uint seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
-// Hands the event to the hub from a thread of its own, as a plugin's thread would.
-void relayFromAnotherThread(const std::function<void()> &relay)
-{
-    QScopedPointer<QThread> thread(QThread::create(relay));
-    thread->start();
-    QVERIFY(thread->wait(30000));
-}
 
 } // namespace
 
@@ -79,7 +72,7 @@ class TestArchiver : public QObject
 
     void send(const MessageEvent &event)
     {
-        relayFromAnotherThread([this, event] { hub->onProtocolMessage(event); });
+        QVERIFY(OtherThread::run([this, event] { hub->onProtocolMessage(event); }));
     }
 
 private slots:
@@ -252,8 +245,8 @@ private slots:
         setSwitch(QStringLiteral("sms"), ownSwitch);
         setSwitch(QStringLiteral("description"), ownSwitch);
         const qint64 before = QDateTime::currentSecsSinceEpoch();
-        relayFromAnotherThread(
-            [this] { hub->onSendSmsSignal(QStringLiteral("+48 600"), QStringLiteral("hello")); });
+        QVERIFY(OtherThread::run(
+            [this] { hub->onSendSmsSignal(QStringLiteral("+48 600"), QStringLiteral("hello")); }));
         QMetaObject::invokeMethod(archiver, "archiveDescription",
                                   Q_ARG(QString, QStringLiteral("away")));
         if (stored) {
@@ -294,7 +287,7 @@ private slots:
                                        QStringLiteral("own"), QStringLiteral("photo.png"),
                                        QStringLiteral("/tmp/photo.png"), 10, true,
                                        StateTransferEvent::TransferEventState(state));
-        relayFromAnotherThread([this, event] { hub->onProtocolTransferStateChanged(event); });
+        QVERIFY(OtherThread::run([this, event] { hub->onProtocolTransferStateChanged(event); }));
         if (stored) {
             QTRY_COMPARE_WITH_TIMEOUT(db->getFileTransfersForUser(QStringLiteral("Ala")).size(), 1,
                                       30000);
@@ -385,7 +378,7 @@ private slots:
             db = Database::createInstance(false);
             QVERIFY(db);
         } else {
-            relayFromAnotherThread([this] { hub->onClearArchive(); });
+            QVERIFY(OtherThread::run([this] { hub->onClearArchive(); }));
             QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("conferences")), 0, 30000);
         }
         QCOMPARE(count(QStringLiteral("conferences")), 0);
@@ -451,7 +444,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("files")), 1);
         QCOMPARE(count(QStringLiteral("confMessages")), 1);
 
-        relayFromAnotherThread([this] { hub->onClearArchive(); });
+        QVERIFY(OtherThread::run([this] { hub->onClearArchive(); }));
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("users")), 0, 30000);
         for (const char *table : {"conferences", "confUsers", "confMessages", "messages",
                                   "messanger", "thread", "sms", "status"})
