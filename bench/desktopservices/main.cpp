@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include <baseutils.h>
+#include <idlesource.h>
 
 #include "browsingaccessmanager.h"
 #include "eventproxy.h"
@@ -188,8 +189,16 @@ int main(int argc, char *argv[])
     for (int i = 0; i < polls; ++i)
         timer.onTimer();
     const double poll = clock.nsecsElapsed() / 1e3 / polls;
-    printf("idle poll without a change of state: %.2f us (%d changes), display: %s (goal < 20 us)\n",
-           poll, changes, qEnvironmentVariableIsEmpty("DISPLAY") ? "none" : qgetenv("DISPLAY").constData());
+    // The system's own query alone: with a display, one round trip to the X server.
+    clock.restart();
+    int sink = 0;
+    for (int i = 0; i < polls; ++i)
+        sink += IdleSource::inactiveSeconds();
+    const double query = clock.nsecsElapsed() / 1e3 / polls;
+    printf("idle poll without a change of state: %.2f us (%d changes), of which the system's idle "
+           "query %.2f us (reading %d), display: %s (goal < 20 us)\n",
+           poll, changes, query, sink / polls,
+           qEnvironmentVariableIsEmpty("DISPLAY") ? "none" : qgetenv("DISPLAY").constData());
 
     delete Settings::getInstance();
     return 0;
