@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <iterator>
 
+#include "TreeView/abstractcontacttreeitem.h"
 #include "TreeView/communityitem.h"
 #include "TreeView/grouptreeitem.h"
 #include "TreeView/messagegroup.h"
 #include "TreeView/messageitem.h"
+#include "TreeView/singlecontacttreeitem.h"
 #include "TreeView/webtreeitem.h"
 
 namespace {
@@ -42,7 +44,11 @@ bool ordersBefore(const WebTreeItem &added, const WebTreeItem &listed)
 //   1 single-contact rows, 2 contact rows, 3 community rows, 4 mail rows,
 //   5 feed entry rows, 6 blog entry rows, 7 contact group rows, 8 account headers.
 const SortPass sortPasses[] = {
-    // 1, 2: the contact rows' own passes.
+    // 1, 2: the contact rows' order reads presence states, which change under the rows.
+    {&SingleContactTreeItem::staticMetaObject, PassKind::Rows, false,
+     &ordersBefore<SingleContactTreeItem>},
+    {&AbstractContactTreeItem::staticMetaObject, PassKind::Rows, false,
+     &ordersBefore<AbstractContactTreeItem>},
     {&CommunityItem::staticMetaObject, PassKind::Rows, true, &ordersBefore<CommunityItem>},
     {&MessageItem::staticMetaObject, PassKind::Rows, true, &ordersBefore<MessageItem>},
     // 5, 6: the entry rows' passes.

@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 
 namespace {
@@ -181,6 +182,19 @@ void WebTreeItem::setContextMenu(QMenu *menu)
 WebTreeActionHelper *WebTreeItem::getActionHelper() const
 {
     return actionHelper;
+}
+
+void WebTreeItem::setActionHelper(WebTreeActionHelper *helper)
+{
+    actionHelper = helper;
+}
+
+void WebTreeItem::showWarning(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text);
+    box.setTextFormat(Qt::PlainText);
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    box.exec();
 }
 
 void WebTreeItem::parentsChanged(bool hadParents)

@@ -71,6 +71,11 @@ protected:
     // The row takes ownership of the menu; a menu it held before is deleted.
     void setContextMenu(QMenu *menu);
     WebTreeActionHelper *getActionHelper() const;
+    // Rows that keep the helper of a link click.
+    void setActionHelper(WebTreeActionHelper *helper);
+    // A modal warning without parent that shows the text as plain text; closing it never
+    // ends the application.
+    static void showWarning(const QString &title, const QString &text);
 
 private:
     friend class EmbeddedTreeView;
