@@ -153,14 +153,19 @@ void build(const Model &model, int contacts)
     Page page;
     QElapsedTimer timer;
     timer.start();
-    fill(page.view, model, contacts);
+    const QList<MetaContactTreeItem *> rows = fill(page.view, model, contacts);
     const double inserted = elapsedMs(timer);
     page.view.buildTree();
     const double built = elapsedMs(timer);
     const double floor = loadFloor(page.listMarkup());
-    printf("build %5d rows: %8.1f ms (sorted insertion %7.1f ms, markup and load %7.1f ms); "
-           "floor one loadXML %7.1f ms; ratio %.2f (goal <= 3)\n",
-           contacts, built, inserted, built - inserted, floor, built / floor);
+    // The rows' own share of the build: their markup alone, measured apart.
+    timer.restart();
+    for (MetaContactTreeItem *row : rows)
+        row->toXML();
+    const double markup = elapsedMs(timer);
+    printf("build %5d rows: %8.1f ms (sorted insertion %7.1f ms, rows' markup %7.1f ms, "
+           "whole-list call %7.1f ms); floor one loadXML %7.1f ms; ratio %.2f (goal <= 3)\n",
+           contacts, built, inserted, markup, built - inserted - markup, floor, built / floor);
 }
 
 double presenceMedian(const Model &model, int contacts)
