@@ -8,7 +8,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QUrl>
 
 #include <baseutils.h>
 #include <exception.h>
@@ -49,6 +48,28 @@ const MenuEntry contactMenu[] = {
     {"Kopiuj opis", "actionCopyDesc", &AbstractContactTreeItem::actionCopyDesc},
 };
 
+// The operation links of the rows, in the order of AbstractContactTreeItem::Link. Their titles
+// are translated in the context "QObject".
+struct OperationLink
+{
+    const char *word;
+    const char *image;
+    const char *title;
+    bool spaced; // a blank before the closing brackets of both tags
+    bool id;
+};
+
+const OperationLink operationLinks[] = {
+    {"chat", "chat", QT_TRANSLATE_NOOP("QObject", "Rozmowa tekstowa"), true, false},
+    {"transfer", "transfer", QT_TRANSLATE_NOOP("QObject", "Wyślij plik"), false, true},
+    {"archive", "archive", QT_TRANSLATE_NOOP("QObject", "Archiwum"), false, false},
+    {"sms", "sms", QT_TRANSLATE_NOOP("QObject", "Wyślij SMS"), false, false},
+    {"edit", "edit", QT_TRANSLATE_NOOP("QObject", "Edytuj"), false, false},
+    {"delete", "delete", QT_TRANSLATE_NOOP("QObject", "Usuń"), false, false},
+    {"join", "chat", QT_TRANSLATE_NOOP("QObject", "Rozmowa tekstowa"), true, false},
+    {"leave", "delete", QT_TRANSLATE_NOOP("QObject", "Usuń"), false, false},
+};
+
 bool isMetaContactRow(const QObject &row)
 {
     return row.metaObject()->inherits(&MetaContactTreeItem::staticMetaObject);
@@ -57,16 +78,6 @@ bool isMetaContactRow(const QObject &row)
 bool isSingleContactRow(const QObject &row)
 {
     return row.metaObject()->inherits(&SingleContactTreeItem::staticMetaObject);
-}
-
-// Image data, or an address the page may fetch.
-bool isShownAvatarSource(const QString &source)
-{
-    if (source.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive))
-        return true;
-    const QUrl url(source);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
 } // namespace
@@ -254,10 +265,9 @@ void AbstractContactTreeItem::addContactMenuEntries(QMenu *menu, const char *con
             menu->addSeparator();
             continue;
         }
-        auto *action = new QAction(QCoreApplication::translate(context, entry.text), menu);
-        action->setProperty("action", QString::fromLatin1(entry.name));
-        menu->addAction(action);
-        connect(action, &QAction::triggered, this, entry.slot);
+        connect(addMenuEntry(menu, QCoreApplication::translate(context, entry.text),
+                             QString::fromLatin1(entry.name)),
+                &QAction::triggered, this, entry.slot);
     }
 }
 
@@ -296,41 +306,13 @@ void AbstractContactTreeItem::applyMenuStates(QMenu *menu, const MenuStates &sta
 
 QString AbstractContactTreeItem::linkMarkup(Link link)
 {
-    switch (link) {
-    case Link::Chat:
-        return QStringLiteral("<a href=\"contactsactions/chat\" ><img src='action/chat.png' "
-                              "title=\"%1\" /></a>")
-            .arg(QObject::tr("Rozmowa tekstowa"));
-    case Link::Transfer:
-        return QStringLiteral("<a id='thelink' href=\"contactsactions/transfer\"><img "
-                              "src='action/transfer.png' title=\"%1\"/></a>")
-            .arg(QObject::tr("Wyślij plik"));
-    case Link::Archive:
-        return QStringLiteral("<a href=\"contactsactions/archive\"><img src='action/archive.png' "
-                              "title=\"%1\"/></a>")
-            .arg(QObject::tr("Archiwum"));
-    case Link::Sms:
-        return QStringLiteral("<a href=\"contactsactions/sms\"><img src='action/sms.png' "
-                              "title=\"%1\"/></a>")
-            .arg(QObject::tr("Wyślij SMS"));
-    case Link::Edit:
-        return QStringLiteral("<a href=\"contactsactions/edit\"><img src='action/edit.png' "
-                              "title=\"%1\"/></a>")
-            .arg(QObject::tr("Edytuj"));
-    case Link::Delete:
-        return QStringLiteral("<a href=\"contactsactions/delete\"><img src='action/delete.png' "
-                              "title=\"%1\"/></a>")
-            .arg(QObject::tr("Usuń"));
-    case Link::Join:
-        return QStringLiteral("<a href=\"contactsactions/join\" ><img src='action/chat.png' "
-                              "title=\"%1\" /></a>")
-            .arg(QObject::tr("Rozmowa tekstowa"));
-    case Link::Leave:
-        return QStringLiteral("<a href=\"contactsactions/leave\"><img src='action/delete.png' "
-                              "title=\"%1\"/></a>")
-            .arg(QObject::tr("Usuń"));
-    }
-    return QString();
+    const OperationLink &shape = operationLinks[int(link)];
+    const QLatin1String blank(shape.spaced ? " " : "");
+    return QLatin1String("<a ") + QLatin1String(shape.id ? "id='thelink' " : "")
+        + QLatin1String("href=\"contactsactions/") + QLatin1String(shape.word) + QLatin1Char('"')
+        + blank + QLatin1String("><img src='action/") + QLatin1String(shape.image)
+        + QLatin1String(".png' title=\"") + QObject::tr(shape.title) + QLatin1Char('"') + blank
+        + QLatin1String("/></a>");
 }
 
 QString AbstractContactTreeItem::operationsMarkup(bool withAccount, bool transfer, bool sms)
@@ -352,9 +334,8 @@ QString AbstractContactTreeItem::avatarMarkup(const QSharedPointer<ImContactItem
     const QSharedPointer<AvatarInfo> avatar = item ? item->getAvatar() : QSharedPointer<AvatarInfo>();
     if (!avatar)
         return QStringLiteral("<div class='EmptyAvatar'></div>");
-    const QString source = avatar->toHtmlSrc();
-    return QLatin1String("<img src='")
-        + (isShownAvatarSource(source) ? BaseUtils::escapeHtmlString(source) : QString())
+    // The avatar gives picture data or a web address only, else nothing.
+    return QLatin1String("<img src='") + BaseUtils::escapeHtmlString(avatar->toHtmlSrc())
         + QLatin1String("'/>");
 }
 

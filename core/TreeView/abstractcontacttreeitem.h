@@ -92,8 +92,7 @@ protected:
     // The block of operation links: chat and archive with an account, transfer and SMS when
     // offered, edit and delete always.
     static QString operationsMarkup(bool withAccount, bool transfer, bool sms);
-    // The avatar's image, or the empty-avatar element when the item has none. Only image
-    // data and web addresses become a source; anything else leaves it empty.
+    // The avatar's image, or the empty-avatar element when the item has none.
     static QString avatarMarkup(const QSharedPointer<ImContactItem> &item);
     static QString statusImageMarkup(const QString &imagePath);
     // An IM item's account, or null for a null item.

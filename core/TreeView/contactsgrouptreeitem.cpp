@@ -31,15 +31,12 @@ void ContactsGroupTreeItem::createContextMenu()
         return;
     auto *menu = new QMenu;
     setContextMenu(menu);
-    auto *add = new QAction(tr("Dodaj grupę"), menu);
-    menu->addAction(add);
-    connect(add, &QAction::triggered, this, &ContactsGroupTreeItem::actionAdd);
-    auto *rename = new QAction(tr("Zmień nazwę grupy"), menu);
-    menu->addAction(rename);
-    connect(rename, &QAction::triggered, this, &ContactsGroupTreeItem::actionRename);
-    auto *remove = new QAction(tr("Usuń grupę"), menu);
-    menu->addAction(remove);
-    connect(remove, &QAction::triggered, this, &ContactsGroupTreeItem::actionDelete);
+    connect(addMenuEntry(menu, tr("Dodaj grupę")), &QAction::triggered, this,
+            &ContactsGroupTreeItem::actionAdd);
+    connect(addMenuEntry(menu, tr("Zmień nazwę grupy")), &QAction::triggered, this,
+            &ContactsGroupTreeItem::actionRename);
+    connect(addMenuEntry(menu, tr("Usuń grupę")), &QAction::triggered, this,
+            &ContactsGroupTreeItem::actionDelete);
 }
 
 QSharedPointer<Group> ContactsGroupTreeItem::getGroup() const

@@ -107,14 +107,10 @@ void MultiContactTreeItem::buildSelectionMenu()
         return;
     auto *menu = new QMenu;
     setContextMenu(menu);
-    auto *conference = new QAction(tr("Konferencja"), menu);
-    conference->setProperty("action", QStringLiteral("actionConference"));
-    menu->addAction(conference);
-    connect(conference, &QAction::triggered, this, &MultiContactTreeItem::actionConference);
-    auto *remove = new QAction(tr("Usuń"), menu);
-    remove->setProperty("action", QStringLiteral("actionDelete"));
-    menu->addAction(remove);
-    connect(remove, &QAction::triggered, this, &MultiContactTreeItem::actionDelete);
+    connect(addMenuEntry(menu, tr("Konferencja"), QStringLiteral("actionConference")),
+            &QAction::triggered, this, &MultiContactTreeItem::actionConference);
+    connect(addMenuEntry(menu, tr("Usuń"), QStringLiteral("actionDelete")), &QAction::triggered,
+            this, &MultiContactTreeItem::actionDelete);
 }
 
 void MultiContactTreeItem::actionDelete()

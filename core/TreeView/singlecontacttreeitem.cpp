@@ -152,14 +152,10 @@ void SingleContactTreeItem::createContextMenu(QSharedPointer<RoomContactItem>)
         return;
     auto *menu = new QMenu;
     setContextMenu(menu);
-    auto *join = new QAction(tr("Otwórz kanał"), menu);
-    join->setProperty("action", QStringLiteral("actionJoin"));
-    menu->addAction(join);
-    connect(join, &QAction::triggered, this, &SingleContactTreeItem::actionJoin);
-    auto *leave = new QAction(tr("Opuść kanał"), menu);
-    leave->setProperty("action", QStringLiteral("actionLeave"));
-    menu->addAction(leave);
-    connect(leave, &QAction::triggered, this, &SingleContactTreeItem::actionLeave);
+    connect(addMenuEntry(menu, tr("Otwórz kanał"), QStringLiteral("actionJoin")),
+            &QAction::triggered, this, &SingleContactTreeItem::actionJoin);
+    connect(addMenuEntry(menu, tr("Opuść kanał"), QStringLiteral("actionLeave")),
+            &QAction::triggered, this, &SingleContactTreeItem::actionLeave);
 }
 
 QString SingleContactTreeItem::toXML()

@@ -1,5 +1,6 @@
 #include "webtreeitem.h"
 
+#include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -182,6 +183,15 @@ void WebTreeItem::setContextMenu(QMenu *menu)
 WebTreeActionHelper *WebTreeItem::getActionHelper() const
 {
     return actionHelper;
+}
+
+QAction *WebTreeItem::addMenuEntry(QMenu *menu, const QString &text, const QString &name)
+{
+    auto *action = new QAction(text, menu);
+    if (!name.isEmpty())
+        action->setProperty("action", name);
+    menu->addAction(action);
+    return action;
 }
 
 void WebTreeItem::setActionHelper(WebTreeActionHelper *helper)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 
+class QAction;
 class QMenu;
 class WebTreeActionHelper;
 
@@ -71,6 +72,9 @@ protected:
     // The row takes ownership of the menu; a menu it held before is deleted.
     void setContextMenu(QMenu *menu);
     WebTreeActionHelper *getActionHelper() const;
+    // Adds an entry with the text to the menu; a name, when given, becomes its "action"
+    // property. The caller connects it.
+    static QAction *addMenuEntry(QMenu *menu, const QString &text, const QString &name = QString());
     // Rows that keep the helper of a link click.
     void setActionHelper(WebTreeActionHelper *helper);
     // A modal warning without parent that shows the text as plain text; closing it never

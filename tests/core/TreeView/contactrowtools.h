@@ -1,8 +1,8 @@
 #ifndef TESTS_CONTACTROWTOOLS_H
 #define TESTS_CONTACTROWTOOLS_H
 
-// Tools of the contact row tests: IM items in a given state, the context menu a row shows,
-// read back entry by entry, and its entries found by name.
+// Tools of the contact row tests: IM items in a given state, a view's row list as ids, the
+// context menu a row shows, read back entry by entry, and its entries found by name.
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +11,8 @@
 
 #include <ContactList/imcontactitem.h>
 #include <Protocol/protocolstate.h>
+#include <TreeView/embeddedtreeview.h>
+#include <TreeView/webtreeitem.h>
 
 #include "contactbuilders.h"
 
@@ -23,6 +25,15 @@ inline QSharedPointer<ImContactItem> makeImItem(const QString &login,
     item->setState(state);
     item->setDescription(description);
     return item;
+}
+
+// The row list as ids.
+inline QStringList idsOf(const EmbeddedTreeView &view)
+{
+    QStringList ids;
+    for (const WebTreeItem *row : view.getAllItems())
+        ids << row->getId();
+    return ids;
 }
 
 // The menu a row showed last.

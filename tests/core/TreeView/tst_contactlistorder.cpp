@@ -13,19 +13,6 @@
 #include "testmain.h"
 #include "testrow.h"
 
-namespace {
-
-// The row list as ids.
-QStringList idsOf(const EmbeddedTreeView &view)
-{
-    QStringList ids;
-    for (const WebTreeItem *row : view.getAllItems())
-        ids << row->getId();
-    return ids;
-}
-
-} // namespace
-
 class TestContactListOrder : public QObject
 {
     Q_OBJECT

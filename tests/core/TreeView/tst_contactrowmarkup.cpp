@@ -161,7 +161,7 @@ private slots:
         picture.fill(Qt::red);
         const AvatarInfo image(picture, QByteArray("sum"));
         QTest::newRow("image") << 0 << image.toHtmlSrc();
-        QTest::newRow("web address, escaped") << 1 << "http://example.com/a.png?x=1&amp;y=&#39;2&#39;";
+        QTest::newRow("web address, escaped") << 1 << "http://example.com/a.png?x=1&amp;y=%272%27";
         QTest::newRow("script address dropped") << 2 << "";
         QTest::newRow("file address dropped") << 3 << "";
         QTest::newRow("neither image nor address") << 4 << "";

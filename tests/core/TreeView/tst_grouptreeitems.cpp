@@ -42,15 +42,6 @@ QStringList tableOf(const QString &list)
     return entries;
 }
 
-// The row list as ids.
-QStringList idsOf(const EmbeddedTreeView &view)
-{
-    QStringList ids;
-    for (const WebTreeItem *row : view.getAllItems())
-        ids << row->getId();
-    return ids;
-}
-
 } // namespace
 
 class TestGroupTreeItems : public QObject

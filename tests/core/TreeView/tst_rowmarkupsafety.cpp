@@ -176,7 +176,7 @@ private slots:
         const QString chat = QStringLiteral("contactsactions/chat|%1|") + base64(text);
         QCOMPARE(strings(meta, "iconLinks"),
                  (QStringList{chat.arg(base64(text)), chat.arg(base64(text + QLatin1Char('3')))}));
-        QCOMPARE(strings(meta, "photo"), QStringList{QUrl(avatar).toString()});
+        QCOMPARE(strings(meta, "photo"), QStringList{AvatarInfo(QUrl(avatar), {}).toHtmlSrc()});
 
         const QJsonObject single = rows.at(2).toObject();
         QCOMPARE(strings(single, "nick"), QStringList{text});

@@ -46,6 +46,21 @@ public:
     QList<QSharedPointer<SingleContactTreeItem>> rows;
 };
 
+// An item of the kind: "im" (login "jan"), "room" ("#p"), "phone", "address"; none else.
+QSharedPointer<ContactItem> itemOfKind(const QString &kind,
+                                       const QSharedPointer<ProtocolPlugin> &account)
+{
+    if (kind == QLatin1String("im"))
+        return makeImItem(QStringLiteral("jan"), account);
+    if (kind == QLatin1String("room"))
+        return makeRoomItem(QStringLiteral("Pokój"), QStringLiteral("#p"), account);
+    if (kind == QLatin1String("phone"))
+        return makePhoneItem(QStringLiteral("600"));
+    if (kind == QLatin1String("address"))
+        return makeAddressItem(QStringLiteral("Nowak"));
+    return QSharedPointer<ContactItem>();
+}
+
 QStringList imEntries()
 {
     return {QStringLiteral("Archiwum"), QStringLiteral("Rozmowa"), QStringLiteral("Konferencja"),
@@ -80,15 +95,7 @@ private slots:
         QFETCH(bool, metaOwner);
         QFETCH(QString, answers);
         const auto account = TestAccount::makeScripted(QStringLiteral("acc"));
-        QSharedPointer<ContactItem> item;
-        if (kind == QLatin1String("im"))
-            item = makeImItem(QStringLiteral("jan"), account);
-        else if (kind == QLatin1String("room"))
-            item = makeRoomItem(QStringLiteral("Pokój"), QStringLiteral("#p"), account);
-        else if (kind == QLatin1String("phone"))
-            item = makePhoneItem(QStringLiteral("600"));
-        else if (kind == QLatin1String("address"))
-            item = makeAddressItem(QStringLiteral("Nowak"));
+        const QSharedPointer<ContactItem> item = itemOfKind(kind, account);
         QSharedPointer<Contact> owner;
         if (item && metaOwner)
             owner = makeMetaContact(QStringLiteral("Jan"), {item});
@@ -197,13 +204,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, call);
         const auto account = TestAccount::makeScripted(QStringLiteral("acc"));
-        QSharedPointer<ContactItem> item;
-        if (kind == QLatin1String("im"))
-            item = makeImItem(QStringLiteral("jan"), account);
-        else if (kind == QLatin1String("room"))
-            item = makeRoomItem(QStringLiteral("Pokój"), QStringLiteral("#p"), account);
-        else if (kind == QLatin1String("phone"))
-            item = makePhoneItem(QStringLiteral("600"));
+        const QSharedPointer<ContactItem> item = itemOfKind(kind, account);
         SingleContactTreeItem row(item);
         RecordingActionHelper helper;
         row.actionDelete();
@@ -370,12 +371,7 @@ private slots:
     void otherItemsGetNoMenu()
     {
         QFETCH(QString, kind);
-        QSharedPointer<ContactItem> item;
-        if (kind == QLatin1String("phone"))
-            item = makePhoneItem(QStringLiteral("600"));
-        else if (kind == QLatin1String("address"))
-            item = makeAddressItem(QStringLiteral("Nowak"));
-        SingleContactTreeItem row(item);
+        SingleContactTreeItem row(itemOfKind(kind, QSharedPointer<ProtocolPlugin>()));
         RecordingActionHelper helper;
         row.requestContextMenu(&helper);
         QCOMPARE(shownMenu(), nullptr);
