@@ -64,9 +64,9 @@ public slots:
     virtual void actionTransfer(QSharedPointer<ContactItem> item);
 
 private:
-    // Whether the built menu's submenus carry exactly these IM items, in this order.
     // The states of an account submenu's entries for its IM item.
     static MenuStates submenuStates(const QSharedPointer<ImContactItem> &item);
+    // Whether the built menu's submenus carry exactly these IM items, in this order.
     bool submenusCarry(const QList<QSharedPointer<ImContactItem>> &items) const;
     void buildContextMenu(const QList<QSharedPointer<ImContactItem>> &items);
     QString accountIconsMarkup(const QString &stripId, bool *moreThanShown) const;
