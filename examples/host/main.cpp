@@ -1,8 +1,8 @@
 // The smallest main program: opens the "demo" profile and starts the services in the order
 // the application does (settings, hub, sounds and idle timer, database, plugin loader with
 // scheduler and contact controller, accounts, contacts, presence, the profile's skin), lets
-// the scheduler check the accounts for a while, prints what the hub relays, shows new
-// community events in an off-screen community list and shuts down in the reverse order.
+// the scheduler check the accounts for a while, prints what the hub relays, shows the loaded
+// contacts and new community events in off-screen lists and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -15,6 +15,8 @@
 #include <QWebView>
 #include <QtCrypto>
 
+#include <memory>
+
 #include <baseutils.h>
 #include <exception.h>
 #include <logline.h>
@@ -23,12 +25,19 @@
 #include "Community/cevent.h"
 #include "ContactList/contactscontroller.h"
 #include "ContactList/contactsloader.h"
+#include "ContactList/group.h"
+#include "ContactList/metacontact.h"
+#include "ContactList/roomcontactitem.h"
 #include "Plugin/accountsloader.h"
 #include "Plugin/communityplugin.h"
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginloader.h"
 #include "TreeView/communityitem.h"
+#include "TreeView/contactsgrouptreeitem.h"
 #include "TreeView/embeddedtreeview.h"
+#include "TreeView/metacontacttreeitem.h"
+#include "TreeView/roomgrouptreeitem.h"
+#include "TreeView/singlecontacttreeitem.h"
 #include "aessettingsdriver.h"
 #include "database.h"
 #include "eventproxy.h"
@@ -123,6 +132,15 @@ void printRelays(EventProxy *hub, QObject *context)
                      });
 }
 
+// The number of rows the list's page shows.
+int shownRows(QWebView &page, const EmbeddedTreeView &list)
+{
+    return page.page()->mainFrame()
+        ->evaluateJavaScript(QStringLiteral("document.querySelectorAll('#%1 li').length")
+                                 .arg(list.getRootId()))
+        .toInt();
+}
+
 // New community events become rows of the community list, which is sent to its page whole.
 void showCommunityEvents(EventProxy *hub, QWebView &page, EmbeddedTreeView &list)
 {
@@ -131,11 +149,7 @@ void showCommunityEvents(EventProxy *hub, QWebView &page, EmbeddedTreeView &list
             return;
         list.buildTree();
         list.collapsBuildedTree();
-        const int shown = page.page()->mainFrame()
-                              ->evaluateJavaScript(QStringLiteral("document.querySelectorAll('#%1 li').length")
-                                                       .arg(list.getRootId()))
-                              .toInt();
-        print(QStringLiteral("community list shows %1 rows").arg(shown));
+        print(QStringLiteral("community list shows %1 rows").arg(shownRows(page, list)));
     };
     QObject::connect(&list, &EmbeddedTreeView::embedded, &list, rebuild);
     QObject::connect(hub, &EventProxy::communityEventsRetrieved, &list,
@@ -147,6 +161,40 @@ void showCommunityEvents(EventProxy *hub, QWebView &page, EmbeddedTreeView &list
                          rebuild();
                      });
 }
+
+// The loaded contact list in its own page: a header per user group above its meta
+// contacts, and the chat rooms under a header of their own. The rows hold the contacts'
+// accounts, so the list goes before the accounts do.
+struct ContactListPage
+{
+    ContactListPage()
+    {
+        ContactsController *contacts = ContactsController::getInstance();
+        for (const QSharedPointer<Group> &group : contacts->getGroups()) {
+            auto *header = new ContactsGroupTreeItem(group, group->getName(), list.getRootId());
+            list.appendItem(header, static_cast<WebTreeItem *>(nullptr));
+            for (const QWeakPointer<Contact> &member : group->getChildren()) {
+                if (const auto meta = member.toStrongRef().dynamicCast<MetaContact>())
+                    list.appendItem(new MetaContactTreeItem(meta), header);
+            }
+        }
+        const QList<QSharedPointer<RoomContactItem>> rooms = contacts->getRooms();
+        if (!rooms.isEmpty()) {
+            auto *header = new RoomGroupTreeItem(QStringLiteral("Kanały"), list.getRootId());
+            list.appendItem(header, static_cast<WebTreeItem *>(nullptr));
+            for (const QSharedPointer<RoomContactItem> &room : rooms)
+                list.appendItem(new SingleContactTreeItem(room), header);
+        }
+        QObject::connect(&list, &EmbeddedTreeView::embedded, &list, [this] {
+            list.buildTree();
+            print(QStringLiteral("contact list shows %1 rows").arg(shownRows(page, list)));
+        });
+        page.load(QUrl::fromLocalFile(BaseUtils::getDataDir() + QStringLiteral("/treeview.html")));
+    }
+
+    QWebView page;
+    EmbeddedTreeView list{&page, QStringLiteral("chatlist")};
+};
 
 } // namespace
 
@@ -255,12 +303,15 @@ int main(int argc, char *argv[])
         (*settings)[QStringLiteral("userconfig.window.skin")]->toString(),
         (*settings)[QStringLiteral("userconfig.window.lang")]->toString(), &page);
     print(QStringLiteral("loaded skin %1 with a page of %2 characters").arg(skin).arg(page.size()));
+    // The contact rows draw their status images from the skin.
+    auto contactList = std::make_unique<ContactListPage>();
 
     const int runTime = parser.value(runOption).toInt();
     QTimer::singleShot(runTime, &app, &QCoreApplication::quit);
     app.exec();
 
     print(QStringLiteral("shutting down"));
+    contactList.reset();
     WorkerThread::deleteInstance();
     PluginLoader::deleteInstance();
     ContactsLoader::deleteInstance();

@@ -110,6 +110,9 @@ private:
         QVERIFY(skin < run.lines.indexOf(QStringLiteral("shutting down")));
         QVERIFY(!run.errors.contains(QStringLiteral("QBasicTimer")));
         QVERIFY(isXml(profileFile(QStringLiteral("contacts.xml"))));
+        // The default list's two rooms under their header.
+        QCOMPARE(run.lines.filter(QStringLiteral("contact list")),
+                 QStringList{QStringLiteral("contact list shows 3 rows")});
         QVERIFY(isXml(profileFile(QStringLiteral("settings.xml"))));
         // Each instant-messaging account of the profile got its start state, on the worker
         // thread, from the plugin's own command.
