@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QtAlgorithms>
-#include <QStringMatcher>
 #include <QVector>
 
 #include <cstring>
@@ -24,97 +23,181 @@ inline __m128i eightAt(const QChar *chars)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i *>(chars));
 }
+
+// Sixteen characters of the page as bytes, for comparing them with ASCII marks at once: a
+// character beyond Latin-1 becomes 0 or 255, never a mark.
+inline __m128i sixteenAt(const QChar *chars)
+{
+    return _mm_packus_epi16(eightAt(chars), eightAt(chars + 8));
+}
 #endif
 
-// Where divs open ("<div") and close ("</div") and where the banner's id attribute first
-// stands, gathered in one pass over the page; "next at or after" questions then only move
-// forward.
-class PageMarks
+// The first ">" at or after the position, or -1.
+int tagEndFrom(const QChar *chars, int size, int position)
+{
+    int at = position;
+#ifdef __SSE2__
+    const __m128i greaterThan = _mm_set1_epi16('>');
+    for (; at + 8 <= size; at += 8) {
+        const uint hits = uint(_mm_movemask_epi8(_mm_cmpeq_epi16(eightAt(chars + at), greaterThan)));
+        if (hits)
+            return at + int(qCountTrailingZeroBits(hits) / 2);
+    }
+#endif
+    for (; at < size; ++at) {
+        if (chars[at] == QLatin1Char('>'))
+            return at;
+    }
+    return -1;
+}
+
+// The first place of a Latin-1 needle in the text, or -1. The page is read straight
+// through: its first, second and last characters are compared sixteen places at a time.
+int findLatin1(const QString &text, QLatin1String needle)
+{
+    const int length = needle.size();
+    const int size = text.size();
+    const QChar *chars = text.constData();
+    const auto matchesAt = [&](int at) {
+        for (int i = 0; i < length; ++i) {
+            if (chars[at + i] != QLatin1Char(needle.data()[i]))
+                return false;
+        }
+        return true;
+    };
+    int at = 0;
+#ifdef __SSE2__
+    if (length >= 2) {
+        const __m128i first = _mm_set1_epi8(needle.data()[0]);
+        const __m128i second = _mm_set1_epi8(needle.data()[1]);
+        const __m128i last = _mm_set1_epi8(needle.data()[length - 1]);
+        for (; at + length + 15 <= size; at += 16) {
+            const __m128i candidates = _mm_and_si128(
+                _mm_and_si128(_mm_cmpeq_epi8(sixteenAt(chars + at), first),
+                              _mm_cmpeq_epi8(sixteenAt(chars + at + 1), second)),
+                _mm_cmpeq_epi8(sixteenAt(chars + at + length - 1), last));
+            uint hits = uint(_mm_movemask_epi8(candidates));
+            while (hits) {
+                const int position = at + int(qCountTrailingZeroBits(hits));
+                if (matchesAt(position))
+                    return position;
+                hits &= hits - 1;
+            }
+        }
+    }
+#endif
+    for (; at + length <= size; ++at) {
+        if (matchesAt(at))
+            return at;
+    }
+    return -1;
+}
+
+// Walks the divs of a page in page order, as the banner placement counts them: an opening
+// "<div" goes one level down; a closing "</div", or the "/>" that ends the tag at hand when
+// no other ">" comes before it, goes one level up.
+class DivWalk
 {
 public:
-    explicit PageMarks(const QString &text) : chars(text.constData()), size(text.size())
+    explicit DivWalk(const QString &text) : chars(text.constData()), size(text.size()) {}
+
+    // The first opening from the position on whose tag holds the target place, when the
+    // walk stands at the top level there; -1 when it stands deeper or no such opening comes.
+    int placeholder(int from, int target)
     {
-        int at = 0;
+        targetPlace = target;
+        depth = 0;
+        scan = from;
+        pending = selfClose(scan);
+        int at = qMax(from, 0);
 #ifdef __SSE2__
-        // Only "<d", "</d" and "id=" are looked at closer: eight places at a time.
-        const __m128i lessThan = _mm_set1_epi16('<');
-        const __m128i slash = _mm_set1_epi16('/');
-        const __m128i d = _mm_set1_epi16('d');
-        const __m128i i = _mm_set1_epi16('i');
-        const __m128i equals = _mm_set1_epi16('=');
-        const auto load = [this](int position) { return eightAt(chars + position); };
-        for (; at + 10 <= size; at += 8) {
-            const __m128i first = load(at);
-            const __m128i second = load(at + 1);
-            const __m128i third = load(at + 2);
-            const __m128i tag = _mm_cmpeq_epi16(first, lessThan);
-            const __m128i secondD = _mm_cmpeq_epi16(second, d);
-            const __m128i thirdD = _mm_cmpeq_epi16(third, d);
-            const __m128i divStart = _mm_and_si128(tag, secondD);
-            const __m128i divEnd = _mm_and_si128(_mm_and_si128(tag, _mm_cmpeq_epi16(second, slash)), thirdD);
-            const __m128i id = _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi16(first, i), secondD),
-                                             _mm_cmpeq_epi16(third, equals));
-            uint hits = uint(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(divStart, divEnd), id)));
+        // A div mark starts with "<d" or "</d": sixteen places at a time are tested for
+        // those, and only the few found are looked at closer.
+        const __m128i lessThan = _mm_set1_epi8('<');
+        const __m128i slash = _mm_set1_epi8('/');
+        const __m128i d = _mm_set1_epi8('d');
+        for (; at + 18 <= size && at < target; at += 16) {
+            const __m128i second = sixteenAt(chars + at + 1);
+            const __m128i mark = _mm_and_si128(
+                _mm_cmpeq_epi8(sixteenAt(chars + at), lessThan),
+                _mm_or_si128(_mm_cmpeq_epi8(second, d),
+                             _mm_and_si128(_mm_cmpeq_epi8(second, slash),
+                                           _mm_cmpeq_epi8(sixteenAt(chars + at + 2), d))));
+            uint hits = uint(_mm_movemask_epi8(mark));
             while (hits) {
-                const uint bit = qCountTrailingZeroBits(hits);
-                classify(at + int(bit / 2));
-                hits &= ~(3u << bit);
+                const int position = at + int(qCountTrailingZeroBits(hits));
+                if (position >= target)
+                    return -1;
+                const int found = step(position);
+                if (found != Walking)
+                    return found;
+                hits &= hits - 1;
             }
         }
 #endif
-        for (; at < size; ++at)
-            classify(at);
-    }
-
-    int bannerId() const { return banner; }
-    const QVector<int> &divStarts() const { return openings; }
-    int opening(int position) { return next(openings, &openingIndex, position); }
-    int closing(int position) { return next(closings, &closingIndex, position); }
-
-    // The first ">" at or after the position; tags are short, so a plain walk finds it.
-    int tagEnd(int position) const
-    {
-        for (int at = qMax(position, 0); at < size; ++at) {
-            if (chars[at] == QLatin1Char('>'))
-                return at;
+        for (; at < target && at + 2 < size; ++at) {
+            if (chars[at] != QLatin1Char('<')
+                || !(chars[at + 1] == QLatin1Char('d')
+                     || (chars[at + 1] == QLatin1Char('/') && chars[at + 2] == QLatin1Char('d'))))
+                continue;
+            const int found = step(at);
+            if (found != Walking)
+                return found;
         }
         return -1;
     }
 
 private:
-    void classify(int at)
-    {
-        if (matches(at, "<div"))
-            openings.append(at);
-        else if (matches(at, "</div"))
-            closings.append(at);
-        else if (banner < 0 && matches(at, "id=\"advertbanner\""))
-            banner = at;
-    }
+    enum { Walking = -2 };
 
-    bool matches(int at, const char *text) const
+    // One place that may start a div mark; Walking while the placeholder is still ahead.
+    int step(int position)
     {
-        for (; *text; ++text, ++at) {
-            if (at >= size || chars[at] != QLatin1Char(*text))
-                return false;
+        // "<div" or "</div": the marks found start with "<d" or "</d".
+        const bool opening = chars[position + 1] == QLatin1Char('d');
+        const int name = opening ? position + 2 : position + 3;
+        if (name + 2 > size || chars[name] != QLatin1Char('i') || chars[name + 1] != QLatin1Char('v')
+            || position < scan)
+            return Walking;
+        // A self-closing end before this mark closes first.
+        if (pending >= 0 && pending < position) {
+            --depth;
+            scan = pending + 1;
+            pending = selfClose(scan);
         }
-        return true;
+        if (!opening) {
+            // A self-closing end still ahead closes before any "</div" on the way to it.
+            if (pending < 0) {
+                --depth;
+                scan = position + 1;
+                pending = selfClose(scan);
+            }
+            return Walking;
+        }
+        ++depth;
+        scan = position + 1;
+        const int end = tagEnd(scan);
+        if (targetPlace > position && (end < 0 || targetPlace < end))
+            return depth == 1 ? position : -1;
+        pending = end - 1 >= scan && chars[end - 1] == QLatin1Char('/') ? end - 1 : -1;
+        return Walking;
     }
 
-    static int next(const QVector<int> &marks, int *index, int position)
+    int tagEnd(int position) const { return tagEndFrom(chars, size, position); }
+
+    // The "/" of a "/>" that is the first ">" at or after the position, or -1.
+    int selfClose(int position) const
     {
-        while (*index < marks.size() && marks.at(*index) < position)
-            ++*index;
-        return *index < marks.size() ? marks.at(*index) : -1;
+        const int end = tagEnd(position);
+        return end - 1 >= position && chars[end - 1] == QLatin1Char('/') ? end - 1 : -1;
     }
 
     const QChar *chars;
     const int size;
-    QVector<int> openings;
-    QVector<int> closings;
-    int banner = -1;
-    int openingIndex = 0;
-    int closingIndex = 0;
+    int targetPlace = -1;
+    int depth = 0;
+    int scan = 0;
+    int pending = -1;
 };
 
 } // namespace
@@ -198,27 +281,28 @@ void HtmlParser::trim()
 {
     // One pass does what the three passes over the page do, one after the other: spaces
     // after "<", before ">" and after "/" go. A removal never joins two runs of spaces or
-    // brings a run next to another mark, so every run can be judged where it stands.
+    // brings a run next to another mark, so every run can be judged where it stands, on the
+    // page as it was; the tidied page is written beside it.
     const int size = content.size();
     if (size == 0)
         return;
-    // The page is copied here at the latest; room for the head's scripts and the banner
-    // spares the copies that growing it would take.
-    content.reserve(size + 4096);
-    QChar *text = content.data();
+    const QChar *text = content.constData();
+    QString tidied;
+    // Room for the head's scripts and the banner spares the copies that growing it would take.
+    tidied.reserve(size + 4096);
+    tidied.resize(size);
+    QChar *out = tidied.data();
     int written = 0; // the tidied text so far ends here
-    int kept = 0;    // text from here on has not been moved yet
+    int kept = 0;    // text from here on has not been written yet
     const auto isSpace = [&](int at) { return text[at] == QLatin1Char(' '); };
     const auto removeRun = [&](int at) {
-        // Nothing before this run has been moved over it or over the characters beside it.
         int runStart = at;
         while (runStart > kept && isSpace(runStart - 1))
             --runStart;
         int runEnd = at;
         while (runEnd < size && isSpace(runEnd))
             ++runEnd;
-        if (written != kept)
-            std::memmove(text + written, text + kept, size_t(runStart - kept) * sizeof(QChar));
+        std::memcpy(out + written, text + kept, size_t(runStart - kept) * sizeof(QChar));
         written += runStart - kept;
         kept = runEnd;
     };
@@ -232,34 +316,29 @@ void HtmlParser::trim()
             || (position + 1 < size && text[position + 1] == QLatin1Char('>'));
     };
 #ifdef __SSE2__
-    const __m128i space = _mm_set1_epi16(' ');
-    const __m128i lessThan = _mm_set1_epi16('<');
-    const __m128i slash = _mm_set1_epi16('/');
-    const __m128i greaterThan = _mm_set1_epi16('>');
-    const auto load = [text](int position) { return eightAt(text + position); };
+    const __m128i space = _mm_set1_epi8(' ');
+    const __m128i lessThan = _mm_set1_epi8('<');
+    const __m128i slash = _mm_set1_epi8('/');
+    const __m128i greaterThan = _mm_set1_epi8('>');
     // The first place is judged on its own, so that every block can look one back.
     for (; at < 1 && at < size; ++at) {
         if (marksRun(at))
             removeRun(at);
     }
-    for (; at + 9 <= size; at += 8) {
-        const __m128i previous = load(at - 1);
-        const __m128i next = load(at + 1);
-        const __m128i afterMark = _mm_or_si128(_mm_cmpeq_epi16(previous, lessThan),
-                                               _mm_cmpeq_epi16(previous, slash));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi16(load(at), space),
-                                          _mm_or_si128(afterMark, _mm_cmpeq_epi16(next, greaterThan)));
+    // Sixteen places at a time; only the spaces beside a mark are looked at closer.
+    for (; at + 17 <= size; at += 16) {
+        const __m128i previous = sixteenAt(text + at - 1);
+        const __m128i afterMark = _mm_or_si128(_mm_cmpeq_epi8(previous, lessThan),
+                                               _mm_cmpeq_epi8(previous, slash));
+        const __m128i beforeMark = _mm_cmpeq_epi8(sixteenAt(text + at + 1), greaterThan);
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(sixteenAt(text + at), space),
+                                          _mm_or_si128(afterMark, beforeMark));
         uint hits = uint(_mm_movemask_epi8(hit));
-        if (!hits)
-            continue;
-        // Reading stays on the page as it was: every character at or after "kept" and the
-        // one before it are still in place.
         while (hits) {
-            const uint bit = qCountTrailingZeroBits(hits);
-            const int position = at + int(bit / 2);
+            const int position = at + int(qCountTrailingZeroBits(hits));
             if (position >= kept)
                 removeRun(position);
-            hits &= ~(3u << bit);
+            hits &= hits - 1;
         }
     }
 #endif
@@ -267,9 +346,9 @@ void HtmlParser::trim()
         if (marksRun(at))
             removeRun(at);
     }
-    if (written != kept)
-        std::memmove(text + written, text + kept, size_t(size - kept) * sizeof(QChar));
-    content.truncate(written + size - kept);
+    std::memcpy(out + written, text + kept, size_t(size - kept) * sizeof(QChar));
+    tidied.resize(written + size - kept);
+    content = std::move(tidied);
 }
 
 int HtmlParser::findHead()
@@ -410,38 +489,12 @@ bool HtmlParser::setProperAdvert()
     const int body = content.indexOf(QLatin1String("<body>"));
     if (body <= 0)
         return false;
-    PageMarks marks(content);
-    const int id = marks.bannerId();
+    const int id = findLatin1(content, QLatin1String("id=\"advertbanner\""));
     if (id < 0 || id < body)
         return false;
-
-    // Walks the divs of the body, each search going forward from where the last one ended.
-    // A closing mark is the end of the tag at hand when it closes itself ("/>" before any
-    // other ">"), else the next "</div".
-    int depth = 0;
-    int scan = body + 1;
-    int placeholder = -1;
-    while (placeholder < 0) {
-        const int end = marks.tagEnd(scan);
-        const bool selfClosing = end - 1 >= scan && content.at(end - 1) == QLatin1Char('/');
-        const int closing = selfClosing ? end - 1 : marks.closing(scan);
-        const int opening = marks.opening(scan);
-        if (opening < 0)
-            return false;
-        if (closing >= 0 && closing < opening) {
-            --depth;
-            scan = closing + 1;
-            continue;
-        }
-        ++depth;
-        scan = opening + 1;
-        const int openingEnd = marks.tagEnd(scan);
-        if (id > opening && (openingEnd < 0 || id < openingEnd)) {
-            if (depth != 1)
-                return false;
-            placeholder = opening;
-        }
-    }
+    const int placeholder = DivWalk(content).placeholder(body + 1, id);
+    if (placeholder < 0)
+        return false;
 
     const int selfClose = content.indexOf(QLatin1String("/>"), placeholder);
     const int close = content.indexOf(QLatin1String("</div"), placeholder);
@@ -452,15 +505,12 @@ bool HtmlParser::setProperAdvert()
     if (last < 0)
         return false;
 
-    // Every copy of the placeholder goes, as the page holds them one after the other. Each
-    // begins with "<div", so only the div starts need comparing.
+    // Every copy of the placeholder goes. Each holds the banner's id, whose first place lies
+    // in the placeholder itself, so none starts before it.
     const QString text = content.mid(placeholder, last + 1 - placeholder);
     QVector<int> copies;
-    for (int at : marks.divStarts()) {
-        if ((copies.isEmpty() || at >= copies.last() + text.size())
-            && content.midRef(at, text.size()) == text)
-            copies.append(at);
-    }
+    for (int at = placeholder; at >= 0; at = content.indexOf(text, at + text.size()))
+        copies.append(at);
     replaceAt(copies, text.size(), advert);
     return true;
 }

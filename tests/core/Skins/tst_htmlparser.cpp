@@ -189,9 +189,11 @@ private slots:
 
     void trimMatchesThePasses()
     {
-        // Long generated texts reach every block boundary of the one-pass tidying.
+        // Long generated texts reach every block boundary of the one-pass tidying. Letters
+        // beyond Latin-1 whose low byte is a space or a mark are no marks.
         QRandomGenerator random(4711);
-        const QString alphabet = QStringLiteral("   <>/ab\t");
+        const QString alphabet = QStringLiteral("   <>/ab\t") + QChar(0x0120) + QChar(0x013C)
+            + QChar(0x013E) + QChar(0x012F) + QChar(0xFF1E);
         for (int round = 0; round < 400; ++round) {
             QString text;
             const int length = int(random.bounded(300));
@@ -212,7 +214,9 @@ private slots:
         const QStringList pieces{"<div>", "</div>", "<div class=\"x\">", "<div/>", "<div />", "<p>t</p>",
                                  "<br/>", "<span>s</span>", "<img src=\"a\"/>", "text", "</div >",
                                  "<div id=\"advertbanner\">", "<div id=\"advertbanner\"/>",
-                                 "<p id=\"advertbanner\"></p>", "<div><div id=\"advertbanner\"></div></div>"};
+                                 "<p id=\"advertbanner\"></p>", "<div><div id=\"advertbanner\"></div></div>",
+                                 QStringLiteral("<p>") + QChar(0x013C) + QChar(0x0164) + QStringLiteral("iv</p>"),
+                                 QStringLiteral("<b>") + QChar(0x013C) + QChar(0x012F) + QStringLiteral("div</b>")};
         int placedCount = 0;
         for (int round = 0; round < 600; ++round) {
             QString page = QStringLiteral("<html><head></head>");
