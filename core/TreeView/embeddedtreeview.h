@@ -123,6 +123,8 @@ public:
     // Takes the row out of the row list and the tables without a page call; the caller owns
     // it then. Returns how many entries left the row list.
     int remove(WebTreeItem *item);
+    // As remove() for each of the rows, in one pass over the row list.
+    int remove(const QList<WebTreeItem *> &items);
     // Deletes (deferred) the rows whose only parent is the group, unlinks the group from the
     // others and takes the group out; no page call.
     void removeWithChildren(WebTreeItem *group);

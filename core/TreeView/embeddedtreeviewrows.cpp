@@ -4,6 +4,9 @@
 #include "embeddedtreeview.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 #include <baseutils.h>
 
@@ -176,6 +179,43 @@ int EmbeddedTreeView::remove(WebTreeItem *item)
     if (group && group->getName() == notificationGroupName())
         emit notificationGroupShow(false);
     return takeRow(item);
+}
+
+int EmbeddedTreeView::remove(const QList<WebTreeItem *> &items)
+{
+    QSet<WebTreeItem *> leaving;
+    for (WebTreeItem *item : items) {
+        if (leaving.contains(item))
+            continue;
+        leaving.insert(item);
+        forgetNodes(item);
+        const auto *group = qobject_cast<const GroupTreeItem *>(item);
+        if (group && group->getName() == notificationGroupName())
+            emit notificationGroupShow(false);
+    }
+    if (leaving.isEmpty())
+        return 0;
+    const auto stays = [&leaving](WebTreeItem *row) { return !leaving.contains(row); };
+    QList<WebTreeItem *> kept;
+    kept.reserve(rows.size());
+    int taken = 0;
+    for (WebTreeItem *row : qAsConst(rows)) {
+        if (stays(row)) {
+            kept.append(row);
+            continue;
+        }
+        --row->listings;
+        ++taken;
+    }
+    rows.swap(kept);
+    // Dropping members keeps a run's order.
+    for (SortedRun &run : sortedRuns) {
+        if (run.valid)
+            run.members.erase(std::remove_if(run.members.begin(), run.members.end(),
+                                             [&stays](WebTreeItem *row) { return !stays(row); }),
+                              run.members.end());
+    }
+    return taken;
 }
 
 void EmbeddedTreeView::removeWithChildren(WebTreeItem *group)

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QSet>
 #include <algorithm>
 #include <QSignalSpy>
 #include <QWebView>
@@ -629,10 +630,18 @@ private slots:
                 lists.appendItem(row, parent);
                 insertSorted(expected, row);
             } else if (action == 6 && !expected.isEmpty()) {
-                WebTreeItem *row = pick(expected);
-                lists.remove(row);
-                expected.removeAll(row);
-                taken << row;
+                // One row, or a batch that may name a row twice, in one pass.
+                QList<WebTreeItem *> batch = {pick(expected)};
+                if (random.bounded(2u) == 0) {
+                    for (int more = int(random.bounded(4u)); more > 0; --more)
+                        batch << pick(expected);
+                }
+                QCOMPARE(batch.size() == 1 ? lists.remove(batch.first()) : lists.remove(batch),
+                         int(QSet<WebTreeItem *>(batch.begin(), batch.end()).size()));
+                for (WebTreeItem *row : qAsConst(batch)) {
+                    if (expected.removeAll(row))
+                        taken << row;
+                }
             } else if (action == 7 && !expected.isEmpty()) {
                 WebTreeItem *row = pick(expected);
                 lists.updateAll(row);

@@ -1,0 +1,38 @@
+#include "controllertestsupport.h"
+
+#include <QDir>
+#include <QWebView>
+
+#include "SkinUtils/skinxmlparser.h"
+#include "listpage.h"
+
+namespace ControllerPages {
+
+QString filterPage()
+{
+    return QStringLiteral(FIXTURES_DIR "/pages/filter.html");
+}
+
+QString skinDir()
+{
+    return QStringLiteral(FIXTURES_DIR "/filterskin/");
+}
+
+QString skinIcon(const QString &directory, const QString &file)
+{
+    return skinDir() + QDir::separator() + directory + QDir::separator() + file;
+}
+
+bool loadSkin()
+{
+    SkinXMLParser *skin = SkinXMLParser::getInstance();
+    skin->setPath(skinDir());
+    return skin->loadAllIcons();
+}
+
+QString element(QWebView &view, const QString &id)
+{
+    return ListPage::run(view, QStringLiteral("element('%1')").arg(id)).toString();
+}
+
+} // namespace ControllerPages
