@@ -22,6 +22,22 @@ QString accountId(const CommunityPlugin &account)
 {
     return account.getPortalName() + QStringLiteral("::") + account.getLogin();
 }
+
+// Takes the community rows that the test picks out of the list in one pass and releases them.
+template <class Picks>
+void takeOut(EmbeddedTreeView *list, Picks picks)
+{
+    QList<WebTreeItem *> leaving;
+    const QList<WebTreeItem *> rows = list->getAllItems();
+    for (WebTreeItem *row : rows) {
+        const auto *community = qobject_cast<CommunityItem *>(row);
+        if (community && picks(*community))
+            leaving.append(row);
+    }
+    list->remove(leaving);
+    for (WebTreeItem *row : qAsConst(leaving))
+        row->deleteLater();
+}
 } // namespace
 
 ControllerHolder<CommunityPluginsController> CommunityPluginsController::instance;
@@ -146,16 +162,7 @@ void CommunityPluginsController::filterDeletePluginFromList(EmbeddedTreeView *li
                                                             QSharedPointer<TimeoutPlugin> account)
 {
     const QString id = accountId(*account.staticCast<CommunityPlugin>());
-    QList<WebTreeItem *> leaving;
-    const QList<WebTreeItem *> rows = list->getAllItems();
-    for (WebTreeItem *row : rows) {
-        const auto *community = qobject_cast<CommunityItem *>(row);
-        if (community && community->getSourceId() == id)
-            leaving.append(row);
-    }
-    list->remove(leaving);
-    for (WebTreeItem *row : qAsConst(leaving))
-        row->deleteLater();
+    takeOut(list, [&id](const CommunityItem &row) { return row.getSourceId() == id; });
     removeEmptyGroups(list);
     list->buildTree();
     list->collapsBuildedTree();
@@ -173,17 +180,9 @@ void CommunityPluginsController::removeWrongNotificationsAfterChange(
             owned.insert(listed->getId());
     }
     const QString portal = account->getPortalName();
-    QList<WebTreeItem *> leaving;
-    const QList<WebTreeItem *> rows = list->getAllItems();
-    for (WebTreeItem *row : rows) {
-        const auto *community = qobject_cast<CommunityItem *>(row);
-        if (community && community->getPortalName() == portal
-            && !owned.contains(community->getSourceId()))
-            leaving.append(row);
-    }
-    list->remove(leaving);
-    for (WebTreeItem *row : qAsConst(leaving))
-        row->deleteLater();
+    takeOut(list, [&](const CommunityItem &row) {
+        return row.getPortalName() == portal && !owned.contains(row.getSourceId());
+    });
     removeEmptyGroups(list);
     list->buildTree();
     list->collapsBuildedTree();
