@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -209,6 +210,19 @@ QString BaseUtils::escapeJsString(const QString &text)
     literal.append(characters + run, text.size() - run);
     literal += QLatin1Char('"');
     return literal;
+}
+
+QString BaseUtils::getMonitorBinary()
+{
+    // Asked before the application object exists, too.
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+}
+
+QString BaseUtils::convertToLongPath(const QString &path)
+{
+    return path;
 }
 
 const char *BaseUtils::getVersion()

@@ -39,6 +39,11 @@ public:
     // A complete JavaScript string literal, quotes included, whose value is exactly text.
     static QString escapeJsString(const QString &text);
 
+    // The program that the process check is given beside the running one: this one.
+    static QString getMonitorBinary();
+    // The path with every component in its long form; paths have but one form here.
+    static QString convertToLongPath(const QString &path);
+
     static const char *getVersion();
     static const char *getRevision();
     static const char *getBuildDate();

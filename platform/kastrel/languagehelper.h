@@ -3,6 +3,8 @@
 
 // The language the application's texts are shown in, as a QLocale::Language code.
 
+#include <QString>
+
 class LanguageHelper
 {
 public:
@@ -11,6 +13,11 @@ public:
     // Polish unless set otherwise.
     static int applicationLanguage();
     static void setApplicationLanguage(int language);
+
+    // The translation file of the application's language, without its suffix:
+    // "velmora_<code>" in "translation" beside the executable, or in "data/translation"
+    // there when the first folder is missing.
+    static QString languageDir();
 };
 
 #endif

@@ -5,7 +5,10 @@
 #include <QMutexLocker>
 #include <QXmlStreamReader>
 
+#include <synchttp.h>
+
 #include "logline.h"
+#include "updatemanifest.h"
 
 namespace {
 
@@ -19,6 +22,27 @@ Q_GLOBAL_STATIC(UpdateServerSetting, updateServerSetting)
 QUrl productServer()
 {
     return QUrl(QStringLiteral("http://update.velmora.pl"));
+}
+
+// The outcome of the last update check.
+struct CheckResult
+{
+    bool sslError = false;
+    int sslLevel = 0;
+    QString error;
+    UpdateManifest manifest;
+    QByteArray key;
+};
+Q_GLOBAL_STATIC(CheckResult, lastCheck)
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("UpdaterHelper", text);
+}
+
+QString codeError(int code)
+{
+    return translated("Serwer aktualizacji odpowiedział kodem %1.").arg(code);
 }
 
 } // namespace
@@ -66,4 +90,127 @@ int UpdaterHelper::parseResponse(const QByteArray &body)
     bool ok = false;
     const int code = reader.attributes().value(QLatin1String("code")).toInt(&ok);
     return ok ? code : -1;
+}
+
+int UpdaterHelper::checkUpdates(bool acceptSslErrors)
+{
+    CheckResult &result = *lastCheck;
+    const QByteArray key = result.key;
+    result = CheckResult();
+    result.key = key;
+
+    const QUrl list = updateServer().resolved(QUrl(QLatin1Char('/') + updateRequest(true)));
+    LOG_DEBUG() << "Update check:" << list.toDisplayString(QUrl::RemoveUserInfo);
+    SyncHTTP http;
+    http.setAcceptNonCriticalOnly(true);
+    if (!http.get(list, acceptSslErrors)) {
+        result.sslError = http.hasSslError();
+        result.sslLevel = http.sslErrorLevel();
+        result.error = translated("Brak połączenia z serwerem aktualizacji.");
+        return 0;
+    }
+    if (http.statusCode != 200) {
+        result.error = codeError(http.statusCode);
+        return http.statusCode;
+    }
+    const QByteArray body = http.responseBody;
+    // The signature lies beside the list; without it the list is not read at all.
+    QUrl signatureUrl = list;
+    signatureUrl.setPath(list.path() + QLatin1String(".sig"));
+    QByteArray signature;
+    if (http.get(signatureUrl, acceptSslErrors) && http.statusCode == 200)
+        signature = http.responseBody;
+    if (!result.manifest.read(body, signature, result.key)) {
+        LOG_WARNING() << "!!! Update list refused:" << result.manifest.errorString();
+        result.error = result.manifest.errorString();
+        result.manifest = UpdateManifest();
+        return -1;
+    }
+    if (result.manifest.code() != 200) {
+        result.error = codeError(result.manifest.code());
+        return result.manifest.code();
+    }
+    return 200;
+}
+
+bool UpdaterHelper::hasSslError()
+{
+    return lastCheck->sslError;
+}
+
+int UpdaterHelper::sslError()
+{
+    return lastCheck->sslLevel;
+}
+
+QString UpdaterHelper::checkError()
+{
+    return lastCheck->error;
+}
+
+QString UpdaterHelper::localVersion()
+{
+    return QCoreApplication::applicationVersion();
+}
+
+QString UpdaterHelper::actualVersion()
+{
+    return lastCheck->manifest.offeredVersion();
+}
+
+QString UpdaterHelper::platform()
+{
+    return lastCheck->manifest.platform();
+}
+
+QHash<QString, QString> UpdaterHelper::fileList()
+{
+    QHash<QString, QString> files;
+    for (const UpdateManifest::File &file : lastCheck->manifest.files())
+        files.insert(file.name, file.url);
+    return files;
+}
+
+QHash<QString, bool> UpdaterHelper::deletedList()
+{
+    QHash<QString, bool> deleted;
+    for (const UpdateManifest::File &file : lastCheck->manifest.files())
+        deleted.insert(file.name, file.deleted);
+    return deleted;
+}
+
+QHash<QString, QByteArray> UpdaterHelper::fileDigests()
+{
+    QHash<QString, QByteArray> digests;
+    for (const UpdateManifest::File &file : lastCheck->manifest.files())
+        digests.insert(file.name, file.sha256);
+    return digests;
+}
+
+QHash<QString, qint64> UpdaterHelper::fileSizes()
+{
+    QHash<QString, qint64> sizes;
+    for (const UpdateManifest::File &file : lastCheck->manifest.files())
+        sizes.insert(file.name, file.size);
+    return sizes;
+}
+
+qint64 UpdaterHelper::totalSize()
+{
+    return lastCheck->manifest.totalSize();
+}
+
+QString UpdaterHelper::installUrl()
+{
+    return lastCheck->manifest.installerUrl();
+}
+
+QByteArray UpdaterHelper::installDigest()
+{
+    return lastCheck->manifest.installerSha256();
+}
+
+void UpdaterHelper::setManifestKey(const QByteArray &pem)
+{
+    lastCheck->key = pem;
 }

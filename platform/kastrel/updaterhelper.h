@@ -5,6 +5,7 @@
 // read. One setting serves the update check, the terms-of-use check and the update program.
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QUrl>
 
@@ -28,6 +29,40 @@ public:
     // The code of the answer's root element "update": 200 for a good answer, otherwise the
     // code the answer carries; -1 when the answer cannot be read.
     static int parseResponse(const QByteArray &body);
+
+    // Asks the update service about the whole product and waits for its signed update list
+    // (UpdateManifest) and the signature beside it. Returns 200 when the list was read and
+    // holds; the values below are then those of the list and stay until the next check.
+    // Otherwise: 0 without an answer, the HTTP status or the answer's code, or -1 for a list
+    // that is refused (unsigned, badly signed, ill formed); checkError() says why.
+    // acceptSslErrors: a certificate error of level 1 is let through.
+    static int checkUpdates(bool acceptSslErrors);
+    // Of the last check: whether a certificate error ended it, and its level (2 critical,
+    // 1 non-critical); the text of a failed check.
+    static bool hasSslError();
+    static int sslError();
+    static QString checkError();
+
+    // The version running here (the application's) and the one offered; the offered
+    // version's platform.
+    static QString localVersion();
+    static QString actualVersion();
+    static QString platform();
+    // File name (relative, "/" separated) to download address, for every file the update
+    // changes or removes; those to remove are marked in deletedList.
+    static QHash<QString, QString> fileList();
+    static QHash<QString, bool> deletedList();
+    // File name to the SHA-256 (lower-case hex) and the size in bytes of its download.
+    static QHash<QString, QByteArray> fileDigests();
+    static QHash<QString, qint64> fileSizes();
+    // Bytes of all downloads.
+    static qint64 totalSize();
+    // The full installer's address and SHA-256.
+    static QString installUrl();
+    static QByteArray installDigest();
+
+    // The RSA public key (PEM) that update lists are signed with.
+    static void setManifestKey(const QByteArray &pem);
 };
 
 #endif

@@ -197,6 +197,11 @@ void LocalWebServer::write(QTcpSocket *socket, const Response &response)
         for (const auto &field : qAsConst(response.fields))
             head += field.first + ": " + field.second + "\r\n";
         head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
+        if (response.cutAfter >= 0) {
+            socket->write(head + response.body.left(response.cutAfter));
+            socket->disconnectFromHost();
+            return;
+        }
         socket->write(head + response.body);
     }
 }

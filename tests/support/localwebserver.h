@@ -38,6 +38,7 @@ public:
         QByteArray body;
         bool silent = false; // the request is taken and never answered
         bool held = false; // answered only when the test releases it
+        int cutAfter = -1; // when not negative: only this many bytes of the body, then the connection closes
     };
 
     explicit LocalWebServer(QObject *parent = nullptr);

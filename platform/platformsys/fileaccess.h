@@ -1,0 +1,40 @@
+#ifndef PLATFORMSYS_FILEACCESS_H
+#define PLATFORMSYS_FILEACCESS_H
+
+// File operations with the rights of the running program, standing in for the Windows calls
+// OpenFile, LockFile, UnlockFile, CloseHandle and MoveFileW.
+//
+// Tests run with every right, so a seam names paths that these calls treat as beyond the
+// user's rights: every operation whose source or target is such a path, or lies below one,
+// fails. The seam starts from the variable PLATFORMSYS_DENIED_PATHS (paths separated by
+// the platform's list separator), so that programs started by a test share it.
+
+#include <QString>
+#include <QStringList>
+
+class FileAccess
+{
+public:
+    FileAccess() = delete;
+
+    // True when the file can be opened for reading and writing and locked whole for this
+    // process alone (and the lock has been let go again).
+    static bool lockExclusive(const QString &path);
+    // Copies a file; fails when the target exists unless overwrite is set, in which case
+    // the target is replaced at once or not at all.
+    static bool copyFile(const QString &from, const QString &to, bool overwrite = false);
+    // Renames a file the way QFile::rename does: fails when the target exists.
+    static bool renameFile(const QString &from, const QString &to);
+    // Moves a file without ever replacing the target (MoveFileW without flags).
+    static bool moveFile(const QString &from, const QString &to);
+    // Moves a file over its target, replacing it at once.
+    static bool replaceFile(const QString &from, const QString &to);
+    // Makes a directory that only this user may enter; fails when the name exists.
+    static bool makePrivateDirectory(const QString &path);
+
+    static void setDeniedPaths(const QStringList &paths);
+    static QStringList deniedPaths();
+    static bool isDenied(const QString &path);
+};
+
+#endif

@@ -1,0 +1,66 @@
+#ifndef TESTS_UPDATESERVER_H
+#define TESTS_UPDATESERVER_H
+
+// A local update service for tests: a key pair made for the run, an update list signed by
+// the project's signing program, and the files the list names, all served by a
+// LocalWebServer on 127.0.0.1.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "localwebserver.h"
+
+class UpdateServer
+{
+public:
+    struct Entry
+    {
+        QString name;
+        QString url;
+        QByteArray sha256;
+        qint64 size = 0;
+        bool deleted = false;
+    };
+
+    UpdateServer();
+
+    // Listens and makes the key pair; false when either fails.
+    bool start();
+    LocalWebServer &web() { return server; }
+    QUrl url(const QString &path = QString()) const { return server.url(path); }
+    QString publicKeyFile() const;
+    QByteArray publicKey() const;
+
+    void setVersion(const QString &version) { offered = version; }
+    // Serves content at "/files/<name>" and lists it with its digest and size.
+    void addFile(const QString &name, const QByteArray &content);
+    // Lists an entry as it is given, serving nothing.
+    void addEntry(const Entry &entry) { entries.append(entry); }
+    void addDeletion(const QString &name);
+    // Serves the full installer at "/setup/VMsetup.exe" and lists it.
+    void setInstaller(const QByteArray &content);
+    void clear();
+
+    // Writes the list as it stands, signs it, and serves both as "/update.xml" and
+    // "/update.xml.sig".
+    bool publish();
+    QByteArray list() const { return published; }
+
+    static QByteArray sha256(const QByteArray &content);
+    // Reads every file below root, by path relative to it.
+    static QMap<QString, QByteArray> readTree(const QString &root);
+    static bool writeTree(const QString &root, const QMap<QString, QByteArray> &files);
+
+private:
+    QTemporaryDir dir;
+    LocalWebServer server;
+    QList<Entry> entries;
+    QString offered = QStringLiteral("1.1.2");
+    QByteArray installer;
+    QByteArray published;
+};
+
+#endif

@@ -1,0 +1,303 @@
+// Updater: asks the update service whether a newer version exists. Run from the
+// installation it copies itself into a fresh temporary directory and starts that copy; the
+// copy shows the update window, installs the update and restarts the main program.
+//
+// Command line: "-q" leaves out the boxes and the error line of the update check; "-c" only
+// removes old temporary copies once an update is found. Every argument is passed on to the
+// temporary copy.
+//
+// The environment may name the update service (VELMORA_UPDATE_SERVER, an http or https
+// address) and a file holding the public key that the update list is signed with
+// (VELMORA_UPDATE_KEY, PEM); VELMORA_UPDATER_DRIVE drives the window for tests (AutoPilot).
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTextCodec>
+#include <QThread>
+#include <QTranslator>
+#include <QtCrypto>
+
+#include <baseutils.h>
+#include <checkprocess.h>
+#include <fileaccess.h>
+#include <languagehelper.h>
+#include <logger.h>
+#include <logline.h>
+#include <pixmapstyle.h>
+#include <sslerrorwidget.h>
+#include <updaterhelper.h>
+
+#include <memory>
+
+#include "autopilot.h"
+#include "updaterwindow.h"
+
+namespace {
+
+QString tempDirName = QStringLiteral("VelmoraTemp-%1");
+QDir appDir;
+QDir tempDir;
+
+// The files of the installation that the temporary copy needs, in the order they are
+// copied; "%1" stands for nothing.
+const char *const copyTable[] = {
+    "mingwm10.dll", "libgcc_s_dw2-1.dll", "QtCore4%1.dll", "QtGui4%1.dll", "QtNetwork4%1.dll",
+    "QtXml4%1.dll", "qca2%1.dll", "Kastrel.dll", "libeay32.dll", "Quessel.dll", "ssleay32.dll",
+    "Vexlow.dll", "Tolvane.dll", "velmoraUp.exe", "velmoraIn.exe", nullptr,
+};
+
+// A copy whose update folder holds this file keeps backups that could not be moved back.
+const QLatin1String RestoreFailedMarker("update/restore-failed");
+
+void loadWidgetStyle(QApplication &)
+{
+    QString path = QStringLiteral("data/skins/standard/widgets/widgets.xml");
+    if (!QFile::exists(path))
+        path = QStringLiteral("data/skins/standard2/widgets/widgets.xml");
+    if (!QFile::exists(path))
+        path = QStringLiteral("../../data/skins/standard/widgets/widgets.xml");
+    auto *style = new Tarnis::Style::PixmapStyle;
+    style->loadStyle(path);
+    QApplication::setStyle(style);
+}
+
+QString findGuiExecutable()
+{
+    const QStringList found = QDir(QStringLiteral(".")).entryList({QStringLiteral("velmoraGui*")}, QDir::Files);
+    return found.isEmpty() ? QString() : found.first();
+}
+
+// Removes the directory and all in it, depth first; a link is removed, never followed.
+// The object designates the parent afterwards. Failures are passed over.
+void removeDirectory(QDir &directory)
+{
+    const QFileInfoList subdirectories = directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : subdirectories) {
+        if (entry.isSymLink()) {
+            QFile::remove(entry.absoluteFilePath());
+            continue;
+        }
+        QDir subdirectory(entry.absoluteFilePath());
+        removeDirectory(subdirectory);
+    }
+    for (const QString &name : directory.entryList(QDir::Files | QDir::System))
+        directory.remove(name);
+    const QString name = directory.dirName();
+    directory.cdUp();
+    directory.rmdir(name);
+}
+
+int removeOldTempCopies()
+{
+    QThread::sleep(2);
+    const QStringList copies = tempDir.entryList({QStringLiteral("VelmoraTemp-*")},
+                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString &name : copies) {
+        QDir copy(tempDir.absoluteFilePath(name));
+        if (copy.exists(RestoreFailedMarker)) {
+            LOG_DEBUG() << "!!! Keeping" << copy.absolutePath() << "- it holds backups that could not be restored";
+            continue;
+        }
+        removeDirectory(copy);
+    }
+    return 0;
+}
+
+bool copyTableFile(const QString &fileName)
+{
+    const QString source = appDir.absoluteFilePath(fileName);
+    const QString target = tempDir.absoluteFilePath(fileName);
+    LOG_DEBUG() << "Copying " << source << " to " << target;
+    if (QFile::copy(source, target))
+        return true;
+    LOG_DEBUG() << "Cannot copy " << source << " to " << target;
+    LOG_DEBUG() << "Trying to move " << target;
+    if (!FileAccess::moveFile(target, appDir.absoluteFilePath(fileName + QLatin1String(".old"))))
+        return false;
+    const bool copied = QFile::copy(source, target);
+    LOG_DEBUG() << "File moved. Trying to copy with result " << (copied ? "ok" : "error");
+    return copied;
+}
+
+int copySelfToTemp()
+{
+    // A directory of our own: made private and fresh, under a name no other user can guess.
+    QString name;
+    bool made = false;
+    for (int attempt = 0; attempt < 100 && !made; ++attempt) {
+        name = tempDirName.arg(QRandomGenerator::system()->bounded(1000000000u));
+        if (tempDir.exists(name))
+            continue;
+        made = FileAccess::makePrivateDirectory(tempDir.absoluteFilePath(name));
+        if (!made && tempDir.exists(name) == false)
+            return 1;
+    }
+    if (!made)
+        return 1;
+    tempDirName = name;
+    tempDir.cd(tempDirName);
+
+    bool copied = true;
+    for (int i = 0; copyTable[i]; ++i) {
+        if (!copyTableFile(QString::fromLatin1(copyTable[i]).arg(QString())))
+            copied = false;
+    }
+    const QDir translations(appDir.absoluteFilePath(QStringLiteral("data/translation")));
+    const QStringList translationFiles = translations.exists()
+        ? translations.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase)
+        : QStringList();
+    for (const QString &file : translationFiles) {
+        tempDir.mkpath(QStringLiteral("translation"));
+        if (!QFile::copy(translations.absoluteFilePath(file),
+                         tempDir.absoluteFilePath(QLatin1String("translation/") + file)))
+            copied = false;
+    }
+
+    if (copied) {
+        QStringList arguments = QCoreApplication::arguments();
+        arguments.removeFirst();
+        QProcess::startDetached(tempDir.absoluteFilePath(QStringLiteral("velmoraUp.exe")), arguments,
+                                QCoreApplication::applicationDirPath());
+        return 0;
+    }
+    for (const QString &file : tempDir.entryList(QDir::Files))
+        tempDir.remove(file);
+    tempDir.cdUp();
+    tempDir.rmdir(tempDirName);
+    return 1;
+}
+
+void inform(const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QObject::tr("Aktualizacja"), text);
+    box.setTextFormat(Qt::PlainText);
+    box.setAttribute(Qt::WA_QuitOnClose, false);
+    AutoPilot::exec(box);
+}
+
+void configureUpdateService()
+{
+    const QString server = qEnvironmentVariable("VELMORA_UPDATE_SERVER");
+    if (!server.isEmpty())
+        UpdaterHelper::setUpdateServer(QUrl(server));
+    const QString keyFile = qEnvironmentVariable("VELMORA_UPDATE_KEY", QStringLiteral(":/Updater/updatekey.pem"));
+    QFile key(keyFile);
+    if (key.open(QIODevice::ReadOnly))
+        UpdaterHelper::setManifestKey(key.readAll());
+    else
+        LOG_DEBUG() << "!!! Cannot read the update list's key" << keyFile;
+}
+
+int runUpdate(const QFile &guiFile, bool quiet, CheckProcess &checkProcess)
+{
+    int status = UpdaterHelper::checkUpdates(false);
+    if (UpdaterHelper::hasSslError()) {
+        if (UpdaterHelper::sslError() == 2) {
+            SslErrorWidget::critical(QString());
+            return 1;
+        }
+        if (UpdaterHelper::sslError() == 1 && SslErrorWidget::nonCritical(QString()))
+            status = UpdaterHelper::checkUpdates(true);
+    }
+    if (status == 404 || status == 0) {
+        checkProcess.rmPidFile();
+        return 1;
+    }
+    if (status != 200) {
+        if (!quiet) {
+            LOG_DEBUG() << UpdaterHelper::checkError();
+            inform(UpdaterHelper::checkError());
+        }
+        checkProcess.rmPidFile();
+        return 0;
+    }
+
+    const QString longTemp = BaseUtils::convertToLongPath(QDir(QDir::tempPath()).absolutePath());
+    LOG_DEBUG() << "Installed version: " << UpdaterHelper::localVersion() << ", new version: "
+                << UpdaterHelper::actualVersion();
+    LOG_DEBUG() << "New version: " << UpdaterHelper::actualVersion();
+    LOG_DEBUG() << "Temp dir:" << longTemp;
+    if (UpdaterHelper::fileList().isEmpty()) {
+        if (!quiet)
+            inform(QObject::tr("Program jest aktualny."));
+        checkProcess.rmPidFile();
+        return 1;
+    }
+
+    appDir = QDir(QCoreApplication::applicationDirPath());
+    tempDir = QDir(longTemp);
+    if (!tempDir.exists())
+        tempDir = QDir(QDir::tempPath());
+    if (QCoreApplication::arguments().contains(QStringLiteral("-c")))
+        return removeOldTempCopies();
+    if (!appDir.absolutePath().startsWith(tempDir.absolutePath()))
+        return copySelfToTemp();
+
+    int result = 0;
+    bool setupStarted = false;
+    {
+        UpdaterWindow window(guiFile, quiet);
+        result = QApplication::exec();
+        removeOldTempCopies();
+        setupStarted = window.property("setupstarted").toBool();
+    }
+    if (setupStarted) {
+        checkProcess.rmPidFile();
+        return 0;
+    }
+    LOG_DEBUG() << "Restarting velmora";
+    QProcess::startDetached(QDir(QStringLiteral(".")).absoluteFilePath(QStringLiteral("velmora.exe")),
+                            {QStringLiteral("-c"), QStringLiteral("-u")}, QDir(QStringLiteral(".")).absolutePath());
+    checkProcess.rmPidFile();
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The product's name places the profiles directory, which holds the pid file and the log.
+    QCoreApplication::setApplicationName(QStringLiteral("velmora"));
+    const QStringList programs{QString::fromLocal8Bit(argv[0]), BaseUtils::getMonitorBinary()};
+    std::unique_ptr<CheckProcess> checkProcess(CheckProcess::createCheckProcess());
+    if (checkProcess->check(programs))
+        return 1;
+
+    QCA::Initializer crypto;
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(BaseUtils::getVersion()));
+    loadWidgetStyle(application);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    QTranslator translator;
+    if (translator.load(LanguageHelper::languageDir(), QString(), QString(), QString()) && !translator.isEmpty())
+        QCoreApplication::installTranslator(&translator);
+
+    const QFile guiFile(findGuiExecutable());
+    const bool quiet = QCoreApplication::arguments().contains(QStringLiteral("-q"));
+
+    Logger::setSaveDir(BaseUtils::getProfilesDir());
+    Logger::createInstance(QStringLiteral(":/Updater/updaterlog.xml"));
+
+    qDebug().noquote() << QStringLiteral("velmora - version: %1 (build %2 %3)\n")
+                              .arg(QString::fromLatin1(BaseUtils::getVersion()),
+                                   QString::fromLatin1(BaseUtils::getRevision()),
+                                   QString::fromLatin1(BaseUtils::getBuildDate()));
+    qDebug() << QStringLiteral("Application location: %1, arguments: %2")
+                    .arg(QCoreApplication::applicationFilePath(),
+                         QCoreApplication::arguments().join(QStringLiteral(", ")));
+    LOG_DEBUG() << "Args" << QCoreApplication::arguments();
+
+    try {
+        configureUpdateService();
+        return runUpdate(guiFile, quiet, *checkProcess);
+    } catch (...) {
+        LOG_DEBUG() << "Error occured while parsing response";
+        checkProcess->rmPidFile();
+        return 1;
+    }
+}
