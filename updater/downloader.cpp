@@ -156,7 +156,8 @@ bool Downloader::writeReceived()
 
 void Downloader::onDownloadProgress(qint64 done, qint64 total)
 {
-    if (!reply || !file.isOpen())
+    // The body of any answer but 200 is no part of the file.
+    if (!reply || !file.isOpen() || reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
         return;
     if (!writeReceived()) {
         // The abort ends the request with an error, which fails the phase.

@@ -1,0 +1,245 @@
+// A whole download over a local update service: the signed list, every file fetched and
+// verified, then checked and installed into a scratch installation; and every way the list
+// or a download can be refused, after which the installation is as it was.
+
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <updaterhelper.h>
+
+#include "downloader.h"
+#include "localhttpsserver.h"
+#include "testcertificate.h"
+#include "testmain.h"
+#include "updateserver.h"
+
+namespace {
+
+QMutex logMutex;
+QStringList logLines;
+
+void keepLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    QMutexLocker lock(&logMutex);
+    logLines.append(message);
+}
+
+const QMap<QString, QByteArray> installation{{"plugins/b.dll", "old b"}, {"old.dll", "old"}, {"keep.dll", "keep"}};
+
+} // namespace
+
+class TestDownloader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void update_data();
+    void update();
+    void totalsBeyondTwoGigabytes();
+
+private:
+    UpdateServer server;
+    std::unique_ptr<LocalHttpsServer> httpsServer;
+    std::unique_ptr<QTemporaryDir> root;
+    QString previousDirectory;
+};
+
+void TestDownloader::initTestCase()
+{
+    QVERIFY(server.start());
+    const auto certificates = TestCertificate::createSet({{QStringLiteral("server"), QStringLiteral("127.0.0.1")}},
+                                                         {QStringLiteral("server")});
+    QVERIFY2(!certificates.isEmpty(), "openssl made no certificate");
+    httpsServer = std::make_unique<LocalHttpsServer>(certificates.value(QStringLiteral("server")).certificate,
+                                                     certificates.value(QStringLiteral("server")).key);
+    QVERIFY(httpsServer->start());
+    httpsServer->setReply(200, "secure content");
+    UpdaterHelper::setUpdateServer(server.url());
+    UpdaterHelper::setManifestKey(server.publicKey());
+    previousDirectory = QDir::currentPath();
+}
+
+void TestDownloader::init()
+{
+    root = std::make_unique<QTemporaryDir>();
+    QVERIFY(root->isValid());
+    QVERIFY(UpdateServer::writeTree(root->filePath(QStringLiteral("install")), installation));
+    QVERIFY(QDir::setCurrent(root->filePath(QStringLiteral("install"))));
+    server.clear();
+    server.web().setPage("/update.xml.sig", 404, "text/plain", "none");
+    QMutexLocker lock(&logMutex);
+    logLines.clear();
+    qInstallMessageHandler(keepLog);
+}
+
+void TestDownloader::cleanup()
+{
+    qInstallMessageHandler(nullptr);
+    QDir::setCurrent(previousDirectory);
+}
+
+void TestDownloader::update_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("good update") << "good" << 200 << "";
+    QTest::newRow("list changed after signing") << "changed" << -1 << "Podpis listy plików aktualizacji jest nieprawidłowy.";
+    QTest::newRow("unsigned list") << "unsigned" << -1 << "Lista plików aktualizacji nie jest podpisana.";
+    QTest::newRow("parent folder in a name") << "name:../evil.dll" << -1 << "niedozwoloną nazwę pliku: ../evil.dll";
+    QTest::newRow("absolute name") << "name:/tmp/evil.dll" << -1 << "niedozwoloną nazwę pliku: /tmp/evil.dll";
+    QTest::newRow("back-slash in a name") << "name:plugins\\evil.dll" << -1 << "niedozwoloną nazwę pliku";
+    QTest::newRow("drive in a name") << "name:C:evil.dll" << -1 << "niedozwoloną nazwę pliku";
+    QTest::newRow("empty name") << "name:" << -1 << "niedozwoloną nazwę pliku";
+    QTest::newRow("file without a digest") << "nodigest" << -1 << "nie podaje sumy kontrolnej pliku c.dll";
+    QTest::newRow("local file address") << "fileurl" << -1 << "nieprawidłowe źródło pliku c.dll";
+    QTest::newRow("tampered file") << "tampered" << 200 << "Downloaded file is damaged: c.dll";
+    QTest::newRow("redirect to another scheme") << "redirect" << 200 << "Server replied: 302";
+    QTest::newRow("server stops mid-body") << "cut" << 200 << "Connection closed";
+    QTest::newRow("not found") << "missing" << 200 << "Server replied: 404";
+    QTest::newRow("https with the test authority") << "https" << 200 << "";
+    QTest::newRow("port and query reach the server") << "query" << 200 << "";
+    QTest::newRow("credentials stay out of the log") << "credentials" << 200 << "";
+}
+
+void TestDownloader::update()
+{
+    QFETCH(QString, scenario);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+
+    server.addFile(QStringLiteral("a.dll"), "new a");
+    server.addFile(QStringLiteral("plugins/b.dll"), "new b, longer");
+    server.addDeletion(QStringLiteral("old.dll"));
+    QMap<QString, QByteArray> expected = installation;
+    expected.insert(QStringLiteral("a.dll"), "new a");
+    expected.insert(QStringLiteral("plugins/b.dll"), "new b, longer");
+    expected.remove(QStringLiteral("old.dll"));
+
+    const QByteArray third = "third file";
+    UpdateServer::Entry entry{QStringLiteral("c.dll"), server.url(QStringLiteral("/files/c.dll")).toString(),
+                              UpdateServer::sha256(third), third.size(), false};
+    const bool fails = status != 200 || !error.isEmpty();
+    server.web().setPage("/files/c.dll", 200, "application/octet-stream", third);
+    if (scenario.startsWith(QLatin1String("name:")))
+        entry.name = scenario.mid(5);
+    else if (scenario == QLatin1String("nodigest"))
+        entry.sha256.clear();
+    else if (scenario == QLatin1String("fileurl"))
+        entry.url = QStringLiteral("file:///etc/passwd");
+    else if (scenario == QLatin1String("tampered"))
+        server.web().setPage("/files/c.dll", 200, "application/octet-stream", "third filE");
+    else if (scenario == QLatin1String("redirect"))
+        server.web().setRedirect("/files/c.dll", "ftp://127.0.0.1/c.dll");
+    else if (scenario == QLatin1String("missing"))
+        entry.url = server.url(QStringLiteral("/files/none.dll")).toString();
+    else if (scenario == QLatin1String("https"))
+        entry = {QStringLiteral("c.dll"), httpsServer->url().toString() + QLatin1String("/c.dll"),
+                 UpdateServer::sha256("secure content"), 14, false};
+    else if (scenario == QLatin1String("query"))
+        entry.url += QLatin1String("?token=abc&part=2");
+    else if (scenario == QLatin1String("credentials"))
+        entry.url.replace(QLatin1String("http://"), QLatin1String("http://someone:secretword@"));
+    if (scenario == QLatin1String("cut")) {
+        LocalWebServer::Response cut;
+        cut.body = third;
+        cut.cutAfter = 4;
+        server.web().setRoute("/files/c.dll", cut);
+    }
+    server.addEntry(entry);
+    if (!fails)
+        expected.insert(QStringLiteral("c.dll"), scenario == QLatin1String("https") ? "secure content" : third);
+    QVERIFY(server.publish());
+    if (scenario == QLatin1String("changed"))
+        server.web().setPage("/update.xml", 200, "text/xml", server.list().replace("1.1.2", "1.1.3"));
+    if (scenario == QLatin1String("unsigned"))
+        server.web().setPage("/update.xml.sig", 404, "text/plain", "none");
+
+    const int earlierRequests = server.web().requests().size();
+    const auto fileRequests = [&] {
+        QList<LocalWebServer::Request> made = server.web().requests().mid(earlierRequests);
+        made.erase(std::remove_if(made.begin(), made.end(),
+                                  [](const LocalWebServer::Request &request) {
+                                      return !request.path().startsWith("/files/");
+                                  }),
+                   made.end());
+        return made;
+    };
+    QCOMPARE(UpdaterHelper::checkUpdates(false), status);
+    if (status != 200) {
+        QVERIFY2(UpdaterHelper::checkError().contains(error), qPrintable(UpdaterHelper::checkError()));
+        QVERIFY(UpdaterHelper::fileList().isEmpty());
+        QCOMPARE(fileRequests().size(), 0);
+        QCOMPARE(UpdateServer::readTree(QDir::currentPath()), installation);
+        return;
+    }
+    QCOMPARE(UpdaterHelper::actualVersion(), QStringLiteral("1.1.2"));
+    QCOMPARE(UpdaterHelper::totalSize(), qint64(5 + 13 + entry.size));
+
+    Downloader downloader(UpdaterHelper::fileList(), UpdaterHelper::deletedList(), UpdaterHelper::fileDigests(),
+                          UpdaterHelper::fileSizes(), UpdaterHelper::totalSize());
+    const QString saveDir = root->filePath(QStringLiteral("copy/update"));
+    downloader.setSaveDirectory(QDir(saveDir));
+    QSignalSpy finished(&downloader, &Downloader::downloadFinished);
+    QSignalSpy failed(&downloader, &Downloader::downloadError);
+    downloader.startUpdate();
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 30000);
+
+    if (fails) {
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(failed.first().first().toString().contains(error), qPrintable(failed.first().first().toString()));
+        // Nothing unverified is kept, and nothing was installed.
+        QVERIFY(!QFile::exists(QDir(saveDir).filePath(entry.name)));
+        QCOMPARE(UpdateServer::readTree(QDir::currentPath()), installation);
+        return;
+    }
+    QCOMPARE(failed.count(), 0);
+    if (scenario == QLatin1String("query")) {
+        const QList<LocalWebServer::Request> made = fileRequests();
+        const auto third = std::find_if(made.begin(), made.end(), [](const LocalWebServer::Request &request) {
+            return request.path() == "/files/c.dll";
+        });
+        QVERIFY(third != made.end());
+        QCOMPARE(third->query(), QByteArray("token=abc&part=2"));
+    }
+
+    QSignalSpy installed(&downloader, &Downloader::installFinished);
+    QSignalSpy installFailed(&downloader, &Downloader::installError);
+    downloader.startInstall();
+    QTRY_VERIFY_WITH_TIMEOUT(!installed.isEmpty() || !installFailed.isEmpty(), 30000);
+    QCOMPARE(installFailed.count(), 0);
+    QCOMPARE(UpdateServer::readTree(QDir::currentPath()), expected);
+    // The old versions wait beside the downloads.
+    const QMap<QString, QByteArray> saved = UpdateServer::readTree(saveDir);
+    QCOMPARE(saved.value(QStringLiteral("plugins/b.dll.bak")), QByteArray("old b"));
+    QCOMPARE(saved.value(QStringLiteral("old.dll.bak")), QByteArray("old"));
+
+    QMutexLocker lock(&logMutex);
+    for (const QString &line : qAsConst(logLines))
+        QVERIFY2(!line.contains(QLatin1String("secretword")), qPrintable(line));
+}
+
+// Progress counts are 64-bit: an update over 2 GiB reports its true total and halves.
+void TestDownloader::totalsBeyondTwoGigabytes()
+{
+    const qint64 total = 5LL * 1024 * 1024 * 1024;
+    Downloader downloader({}, {}, {}, {}, total);
+    downloader.setSaveDirectory(QDir(root->filePath(QStringLiteral("copy/update"))));
+    QSignalSpy progress(&downloader, &Downloader::downloadProgress);
+    QSignalSpy installProgress(&downloader, &Downloader::installProgress);
+    QSignalSpy installed(&downloader, &Downloader::installFinished);
+    downloader.startUpdate();
+    QCOMPARE(progress.first().at(1).toLongLong(), total);
+    downloader.startInstall();
+    QCOMPARE(installed.count(), 1);
+    QCOMPARE(installProgress.last().at(1).toLongLong(), 2 * total);
+}
+
+HOLLET_TEST_MAIN(TestDownloader)
+#include "tst_downloader.moc"
