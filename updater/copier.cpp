@@ -5,9 +5,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QThread>
 
 #include <logline.h>
+#include <publicqthread.h>
 #include <sharedmemoryutils.h>
 #include <uac.h>
 
@@ -126,6 +126,6 @@ bool Copier::exchange(const QString &operation, const QString &from, const QStri
             LOG_DEBUG() << "!!! No answer from the installer";
             return false;
         }
-        QThread::msleep(10);
+        PublicQThread::publicMSleep(10);
     }
 }

@@ -17,7 +17,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTextCodec>
-#include <QThread>
 #include <QTranslator>
 #include <QtCrypto>
 
@@ -28,6 +27,7 @@
 #include <logger.h>
 #include <logline.h>
 #include <pixmapstyle.h>
+#include <publicqthread.h>
 #include <sslerrorwidget.h>
 #include <updaterhelper.h>
 
@@ -93,7 +93,7 @@ void removeDirectory(QDir &directory)
 
 int removeOldTempCopies()
 {
-    QThread::sleep(2);
+    PublicQThread::publicSleep(2);
     const QStringList copies = tempDir.entryList({QStringLiteral("VelmoraTemp-*")},
                                                  QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &name : copies) {
@@ -143,7 +143,7 @@ int copySelfToTemp()
 
     bool copied = true;
     for (int i = 0; copyTable[i]; ++i) {
-        if (!copyTableFile(QString::fromLatin1(copyTable[i]).arg(QString())))
+        if (!copyTableFile(QString::fromLatin1(copyTable[i]).replace(QLatin1String("%1"), QString())))
             copied = false;
     }
     const QDir translations(appDir.absoluteFilePath(QStringLiteral("data/translation")));
@@ -164,10 +164,8 @@ int copySelfToTemp()
                                 QCoreApplication::applicationDirPath());
         return 0;
     }
-    for (const QString &file : tempDir.entryList(QDir::Files))
-        tempDir.remove(file);
-    tempDir.cdUp();
-    tempDir.rmdir(tempDirName);
+    // Nothing of a failed copy stays behind, its translations included.
+    removeDirectory(tempDir);
     return 1;
 }
 

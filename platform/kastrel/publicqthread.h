@@ -10,6 +10,7 @@ class PublicQThread : public QThread
 public:
     PublicQThread() = delete;
 
+    static void publicSleep(unsigned long seconds);
     static void publicMSleep(unsigned long milliseconds);
 };
 

@@ -69,7 +69,7 @@ void rotate(const QString &path, int maxFiles)
 {
     if (QFileInfo(path).size() < MaxFileSize)
         return;
-    const auto aside = [&path](int n) { return path + QLatin1Char('.') + QString::number(n); };
+    const auto aside = [&path](int n) -> QString { return path + QLatin1Char('.') + QString::number(n); };
     QFile::remove(aside(maxFiles - 1));
     for (int n = maxFiles - 2; n >= 1; --n)
         QFile::rename(aside(n), aside(n + 1));

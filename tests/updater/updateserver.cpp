@@ -10,11 +10,14 @@
 #include <QXmlStreamWriter>
 #include <QtCrypto>
 
-UpdateServer::UpdateServer() = default;
+UpdateServer::UpdateServer(std::unique_ptr<LocalWebServer> server)
+    : server(std::move(server))
+{
+}
 
 bool UpdateServer::start()
 {
-    if (!dir.isValid() || !server.start())
+    if (!dir.isValid() || !server->start())
         return false;
     const QCA::PrivateKey key = QCA::KeyGenerator().createRSA(2048);
     if (key.isNull())
@@ -44,7 +47,7 @@ QByteArray UpdateServer::sha256(const QByteArray &content)
 void UpdateServer::addFile(const QString &name, const QByteArray &content)
 {
     const QByteArray path = "/files/" + name.toUtf8();
-    server.setPage(path, 200, "application/octet-stream", content);
+    server->setPage(path, 200, "application/octet-stream", content);
     entries.append({name, url(QString::fromUtf8(path)).toString(), sha256(content), content.size(), false});
 }
 
@@ -59,7 +62,7 @@ void UpdateServer::addDeletion(const QString &name)
 void UpdateServer::setInstaller(const QByteArray &content)
 {
     installer = content;
-    server.setPage("/setup/VMsetup.exe", 200, "application/octet-stream", content);
+    server->setPage("/setup/VMsetup.exe", 200, "application/octet-stream", content);
 }
 
 void UpdateServer::clear()
@@ -111,8 +114,8 @@ bool UpdateServer::publish()
     if (!signature.open(QIODevice::ReadOnly))
         return false;
     published = body;
-    server.setPage("/update.xml", 200, "text/xml", body);
-    server.setPage("/update.xml.sig", 200, "application/octet-stream", signature.readAll());
+    server->setPage("/update.xml", 200, "text/xml", body);
+    server->setPage("/update.xml.sig", 200, "application/octet-stream", signature.readAll());
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <memory>
+
 #include "localwebserver.h"
 
 class UpdateServer
@@ -25,12 +27,13 @@ public:
         bool deleted = false;
     };
 
-    UpdateServer();
+    // server: serves the list and the files; a plain LocalWebServer unless given.
+    explicit UpdateServer(std::unique_ptr<LocalWebServer> server = std::make_unique<LocalWebServer>());
 
     // Listens and makes the key pair; false when either fails.
     bool start();
-    LocalWebServer &web() { return server; }
-    QUrl url(const QString &path = QString()) const { return server.url(path); }
+    LocalWebServer &web() { return *server; }
+    QUrl url(const QString &path = QString()) const { return server->url(path); }
     QString publicKeyFile() const;
     QByteArray publicKey() const;
 
@@ -56,7 +59,7 @@ public:
 
 private:
     QTemporaryDir dir;
-    LocalWebServer server;
+    std::unique_ptr<LocalWebServer> server;
     QList<Entry> entries;
     QString offered = QStringLiteral("1.1.2");
     QByteArray installer;

@@ -1,0 +1,365 @@
+// Whole runs of the real update program against a local update service: the exit codes,
+// the temporary copy it makes of itself, the removal of old copies, and whole updates
+// driven through the window up to the restart of a fixture main program.
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <baseutils.h>
+#include <checkprocess.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "testmain.h"
+#include "updateserver.h"
+
+namespace {
+
+const QStringList libraries{"mingwm10.dll", "libgcc_s_dw2-1.dll", "QtCore4.dll", "QtGui4.dll", "QtNetwork4.dll",
+                            "QtXml4.dll", "qca2.dll", "Kastrel.dll", "libeay32.dll", "Quessel.dll",
+                            "ssleay32.dll", "Vexlow.dll", "Tolvane.dll"};
+
+// Answers the update list only so many times; later askers are told there is none.
+class RationedServer : public LocalWebServer
+{
+public:
+    int listAnswers = -1;
+
+protected:
+    void answer(const Request &request, Response &response) override
+    {
+        LocalWebServer::answer(request, response);
+        if (request.path() == "/update.xml" && listAnswers >= 0 && listAnswers-- == 0) {
+            response = Response();
+            response.status = 404;
+            listAnswers = 0;
+        }
+    }
+};
+
+QString built(const QString &name)
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+class TestUpdaterRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void exitCodes_data();
+    void exitCodes();
+    void temporaryCopy();
+    void missingTableFile();
+    void cleanUpRun();
+    void wholeUpdate();
+    void fullInstallerInstead();
+
+private:
+    QString path(const QString &relative) const { return root->filePath(relative); }
+    void makeInstallation();
+    // Runs a program with the scratch environment and gives its exit code, or -1.
+    int run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra = {});
+    QString log() const;
+    QStringList copies() const;
+    bool updaterRuns() const;
+
+    RationedServer *web = nullptr;
+    std::unique_ptr<UpdateServer> server;
+    std::unique_ptr<QTemporaryDir> root;
+};
+
+void TestUpdaterRun::initTestCase()
+{
+    qRegisterMetaType<QProcess::ExitStatus>();
+    auto rationed = std::make_unique<RationedServer>();
+    web = rationed.get();
+    server = std::make_unique<UpdateServer>(std::move(rationed));
+    QVERIFY(server->start());
+}
+
+void TestUpdaterRun::init()
+{
+    root = std::make_unique<QTemporaryDir>();
+    QVERIFY(root->isValid());
+    QVERIFY(QDir(root->path()).mkpath(QStringLiteral("tmp")));
+    QVERIFY(QDir(root->path()).mkpath(QStringLiteral("runtime")));
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("runtime")),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    web->listAnswers = -1;
+    server->clear();
+    BaseUtils::setProfilesDir(path(QStringLiteral("home/velmora/profiles")));
+}
+
+void TestUpdaterRun::makeInstallation()
+{
+    QMap<QString, QByteArray> files{{"data/translation/velmora_pl.qm", "not a translation"},
+                                    {"data/translation/README", "translations"},
+                                    {"data/skins/standard/widgets/widgets.xml", "<widgets/>"},
+                                    {"velmoraGui.exe", "gui"},
+                                    {"a.dll", "old a"},
+                                    {"plugins/b.dll", "old b"},
+                                    {"old.dll", "old"}};
+    for (const QString &library : libraries)
+        files.insert(library, "library " + library.toLatin1());
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("install")), files));
+    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/velmoraUp.exe"))));
+    QVERIFY(QFile::copy(built(QStringLiteral("velmoraIn.exe")), path(QStringLiteral("install/velmoraIn.exe"))));
+    QVERIFY(QFile::copy(built(QStringLiteral("fixturemain")), path(QStringLiteral("install/velmora.exe"))));
+}
+
+int TestUpdaterRun::run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("VELMORA_UPDATE_SERVER"), server->url().toString());
+    environment.insert(QStringLiteral("VELMORA_UPDATE_KEY"), server->publicKeyFile());
+    environment.insert(QStringLiteral("VELMORA_UPDATER_DRIVE"), QStringLiteral("update"));
+    environment.remove(QStringLiteral("PLATFORMSYS_DENIED_PATHS"));
+    environment.insert(extra);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(QFileInfo(program).absolutePath() == QCoreApplication::applicationDirPath()
+                                    ? root->path()
+                                    : QFileInfo(program).absolutePath());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    process.start(program, arguments);
+    // The local service answers from this thread: wait with its events running.
+    if (!finished.wait(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+QString TestUpdaterRun::log() const
+{
+    QFile file(path(QStringLiteral("home/velmora/profiles/updater.log")));
+    return file.open(QIODevice::ReadOnly) ? BaseUtils::unescapeHtmlString(QString::fromUtf8(file.readAll())) : QString();
+}
+
+QStringList TestUpdaterRun::copies() const
+{
+    return QDir(path(QStringLiteral("tmp"))).entryList({QStringLiteral("VelmoraTemp-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+// A run holds the lock on its pid file until it ends.
+bool TestUpdaterRun::updaterRuns() const
+{
+    const QDir profiles(path(QStringLiteral("home/velmora/profiles")));
+    for (const QString &name : profiles.entryList({QStringLiteral("*.pid")}, QDir::Files)) {
+        const int fd = ::open(QFile::encodeName(profiles.filePath(name)).constData(), O_RDWR | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (held)
+            return true;
+    }
+    return false;
+}
+
+void TestUpdaterRun::exitCodes_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<QString>("notLogged");
+
+    const QStringList none;
+    const QStringList quiet{QStringLiteral("-q")};
+    QTest::newRow("another run holds the lock") << "list" << none << 1 << "" << "Application location";
+    QTest::newRow("not found") << "404" << none << 1 << "Update check" << "Answering box";
+    QTest::newRow("no answer") << "closed" << none << 1 << "Update check" << "Answering box";
+    QTest::newRow("server error") << "500" << none << 0 << "Answering box \"Serwer aktualizacji odpowiedział kodem 500.\""
+                                  << "Temp dir";
+    QTest::newRow("server error, quiet") << "500" << quiet << 0 << "Update check" << "Answering box";
+    QTest::newRow("list without signature") << "unsigned" << none << 0
+                                            << "Answering box \"Lista plików aktualizacji nie jest podpisana.\""
+                                            << "Temp dir";
+    QTest::newRow("up to date") << "empty" << none << 1 << "Answering box \"Program jest aktualny.\"" << "VelmoraTemp";
+    QTest::newRow("up to date, quiet") << "empty" << quiet << 1 << "New version:  \"1.1.2\"" << "Answering box";
+}
+
+void TestUpdaterRun::exitCodes()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, logged);
+    QFETCH(QString, notLogged);
+
+    if (answer != QLatin1String("empty"))
+        server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    if (answer == QLatin1String("404") || answer == QLatin1String("500"))
+        web->setPage("/update.xml", answer.toInt(), "text/plain", "no");
+    if (answer == QLatin1String("unsigned"))
+        web->setPage("/update.xml.sig", 404, "text/plain", "no");
+    QProcessEnvironment extra;
+    if (answer == QLatin1String("closed")) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        extra.insert(QStringLiteral("VELMORA_UPDATE_SERVER"), QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
+    }
+    std::unique_ptr<CheckProcess> holder(CheckProcess::createCheckProcess());
+    const QString program = built(QStringLiteral("Updater.exe"));
+    if (answer == QLatin1String("list"))
+        QVERIFY(!holder->check({program}));
+
+    QCOMPARE(run(program, arguments, extra), exitCode);
+    const QString written = log();
+    QVERIFY2(written.contains(logged), qPrintable(written));
+    QVERIFY2(!written.contains(notLogged), qPrintable(written));
+    QVERIFY(copies().isEmpty());
+    // Every run that got past the lock lets it go again.
+    holder.reset();
+    QVERIFY(!updaterRuns());
+}
+
+void TestUpdaterRun::temporaryCopy()
+{
+    makeInstallation();
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    // The copy is told there is nothing to do, so it ends at once and stays to be looked at.
+    web->listAnswers = 1;
+    const int asked = web->requestCount("/update.xml");
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {QStringLiteral("-q"), QStringLiteral("extra")}), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(web->requestCount("/update.xml"), asked + 2, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns(), 30000);
+
+    QCOMPARE(copies().size(), 1);
+    const QString copy = path(QLatin1String("tmp/") + copies().first());
+    // Read, written and entered by its user alone (mode 0700).
+    QCOMPARE(QFileInfo(copy).permissions() & 0x0777, QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    const QMap<QString, QByteArray> installed = UpdateServer::readTree(path(QStringLiteral("install")));
+    QMap<QString, QByteArray> expected;
+    for (const QString &file : libraries + QStringList{QStringLiteral("velmoraUp.exe"), QStringLiteral("velmoraIn.exe")})
+        expected.insert(file, installed.value(file));
+    expected.insert(QStringLiteral("translation/README"), "translations");
+    expected.insert(QStringLiteral("translation/velmora_pl.qm"), "not a translation");
+    QCOMPARE(UpdateServer::readTree(copy), expected);
+
+    // The copy ran from its own directory with the arguments of the run that made it.
+    const QString written = log();
+    QVERIFY2(written.contains(QStringLiteral("Application location: %1/velmoraUp.exe, arguments: %1/velmoraUp.exe, -q, extra")
+                                  .arg(copy)),
+             qPrintable(written));
+    QCOMPARE(written.count(QStringLiteral("Copying ")), 15);
+}
+
+void TestUpdaterRun::missingTableFile()
+{
+    makeInstallation();
+    QVERIFY(QFile::remove(path(QStringLiteral("install/qca2.dll"))));
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    const int asked = web->requestCount("/update.xml");
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {}), 1);
+    QVERIFY(log().contains(QStringLiteral("Cannot copy ")));
+    QVERIFY(QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    // No copy was started to ask again.
+    QCOMPARE(web->requestCount("/update.xml"), asked + 1);
+}
+
+void TestUpdaterRun::cleanUpRun()
+{
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("tmp")), {{"VelmoraTemp-1/velmoraUp.exe", "copy"},
+                                                                  {"VelmoraTemp-1/deep/er/file", "deep"},
+                                                                  {"velmoratemp-7/Kastrel.dll", "copy"},
+                                                                  {"VelmoraTemp-12", "a file, not a copy"},
+                                                                  {"VelmoraTemp-9/update/restore-failed", ""},
+                                                                  {"VelmoraTemp-9/update/a.dll.bak", "only old a"}}));
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("outside")), {{"keep.txt", "keep me"}, {"dir/inner.txt", "me too"}}));
+    QVERIFY(QFile::link(path(QStringLiteral("outside/keep.txt")), path(QStringLiteral("tmp/VelmoraTemp-1/link.txt"))));
+    QVERIFY(QFile::link(path(QStringLiteral("outside/dir")), path(QStringLiteral("tmp/VelmoraTemp-1/linkdir"))));
+    QVERIFY(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("tmp/VelmoraTemp-5"))));
+
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(run(built(QStringLiteral("Updater.exe")), {QStringLiteral("-c")}), 0);
+    QVERIFY(timer.elapsed() >= 2000);
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("outside"))),
+             (QMap<QString, QByteArray>{{"keep.txt", "keep me"}, {"dir/inner.txt", "me too"}}));
+    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList({QStringLiteral("VelmoraTemp-12"), QStringLiteral("VelmoraTemp-5"), QStringLiteral("VelmoraTemp-9")}));
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("tmp/VelmoraTemp-9"))).value(QStringLiteral("update/a.dll.bak")),
+             QByteArray("only old a"));
+    QVERIFY(log().contains(QStringLiteral("Keeping")));
+}
+
+void TestUpdaterRun::wholeUpdate()
+{
+    makeInstallation();
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    server->addFile(QStringLiteral("plugins/b.dll"), "new b");
+    server->addFile(QStringLiteral("plugins/c.dll"), "new c");
+    server->addDeletion(QStringLiteral("old.dll"));
+    QVERIFY(server->publish());
+    QMap<QString, QByteArray> expected = UpdateServer::readTree(path(QStringLiteral("install")));
+    expected.insert(QStringLiteral("a.dll"), "new a");
+    expected.insert(QStringLiteral("plugins/b.dll"), "new b");
+    expected.insert(QStringLiteral("plugins/c.dll"), "new c");
+    expected.remove(QStringLiteral("old.dll"));
+
+    // The installation is beyond the user's rights: every change goes through the installer.
+    QProcessEnvironment denied;
+    denied.insert(QStringLiteral("PLATFORMSYS_DENIED_PATHS"), path(QStringLiteral("install")));
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {}, denied), 0);
+    const QString record = path(QStringLiteral("install/velmora-run.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 60000);
+    QFile ran(record);
+    QVERIFY(ran.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(ran.readAll()).split(QLatin1Char('\n')),
+             QStringList({QStringLiteral("-c"), QStringLiteral("-u"), path(QStringLiteral("install"))}));
+    ran.close();
+    QFile::remove(record);
+
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), expected);
+    QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns(), 30000);
+    QVERIFY(copies().isEmpty());
+    const QString written = log();
+    QVERIFY(written.contains(QStringLiteral("Running UAC")));
+    QVERIFY(written.contains(QStringLiteral("Answering box")) == false);
+    QVERIFY(written.contains(QStringLiteral("Restarting velmora")));
+}
+
+void TestUpdaterRun::fullInstallerInstead()
+{
+    makeInstallation();
+    const QMap<QString, QByteArray> before = UpdateServer::readTree(path(QStringLiteral("install")));
+    server->addEntry({QStringLiteral("a.dll"), server->url(QStringLiteral("/files/gone.dll")).toString(),
+                      UpdateServer::sha256("x"), 1, false});
+    server->setInstaller("#!/bin/sh\necho ran > setup-ran.txt\n");
+    QVERIFY(server->publish());
+    QProcessEnvironment reinstall;
+    reinstall.insert(QStringLiteral("VELMORA_UPDATER_DRIVE"), QStringLiteral("reinstall"));
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {}, reinstall), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path(QStringLiteral("install/setup-ran.txt"))), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns() && copies().isEmpty(), 30000);
+    // The restart is logged before it is made: neither happened.
+    QVERIFY(!log().contains(QStringLiteral("Restarting velmora")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("install/velmora-run.txt"))));
+    QMap<QString, QByteArray> after = UpdateServer::readTree(path(QStringLiteral("install")));
+    after.remove(QStringLiteral("setup-ran.txt"));
+    QCOMPARE(after, before);
+}
+
+HOLLET_TEST_MAIN(TestUpdaterRun)
+#include "tst_updaterrun.moc"
