@@ -220,14 +220,19 @@ void Downloader::failDownload(const QString &errorString)
     emit downloadError(errorString);
 }
 
-bool Downloader::pathsOf(const UpdateItem &item, QString &source, QString &target) const
+// Takes item i into work: its downloaded file S and target T, each checked, with the backup
+// B, to lie inside its directory. A path outside fails the phase.
+bool Downloader::take(int i, QString &source, QString &target)
 {
-    source = saveDir.absoluteFilePath(item.fileName());
-    target = copyDir.absoluteFilePath(item.fileName());
+    actualItem = items.at(i);
+    LOG_DEBUG() << "ActualItem is " << actualItem.fileName();
+    source = saveDir.absoluteFilePath(actualItem.fileName());
+    target = copyDir.absoluteFilePath(actualItem.fileName());
     if (liesInside(saveDir, source) && liesInside(saveDir, CopyHelper::backupOf(source))
         && liesInside(copyDir, target))
         return true;
     LOG_DEBUG() << "!!! Paths outside their directories:" << source << target;
+    failInstall();
     return false;
 }
 
@@ -252,14 +257,9 @@ void Downloader::onStartCheck(int i)
         onStartInstall(0);
         return;
     }
-    actualItem = items.at(i);
-    LOG_DEBUG() << "ActualItem is " << actualItem.fileName();
     QString source, target;
-    if (!pathsOf(actualItem, source, target)) {
-        failInstall();
-        return;
-    }
-    copier.check(source, target);
+    if (take(i, source, target))
+        copier.check(source, target);
 }
 
 void Downloader::onStartInstall(int i)
@@ -272,13 +272,9 @@ void Downloader::onStartInstall(int i)
         emit installFinished();
         return;
     }
-    actualItem = items.at(i);
-    LOG_DEBUG() << "ActualItem is " << actualItem.fileName();
     QString source, target;
-    if (!pathsOf(actualItem, source, target)) {
-        failInstall();
+    if (!take(i, source, target))
         return;
-    }
     if (actualItem.isDeleted()) {
         LOG_DEBUG() << "Deleting file" << actualItem.url();
         copier.copy(source, target, true);
@@ -301,30 +297,27 @@ void Downloader::onCopierFinished(bool error)
 
 void Downloader::onCheckFinished(bool error)
 {
-    if (!checking)
-        return;
-    LOG_DEBUG() << "Finished, error: " << error;
-    if (actualItem.isNull() || phase != Phase::Checking)
-        return;
-    if (error) {
-        failInstall();
-        return;
-    }
-    onStartCheck(items.indexOf(actualItem) + 1);
+    if (checking)
+        requestFinished(error, Phase::Checking, &Downloader::onStartCheck);
 }
 
 void Downloader::onInstallFinished(bool error)
 {
-    if (checking)
-        return;
+    if (!checking)
+        requestFinished(error, Phase::Installing, &Downloader::onStartInstall);
+}
+
+// The end of one request of the running phase: on with the next item, or the failure.
+void Downloader::requestFinished(bool error, Phase running, void (Downloader::*next)(int))
+{
     LOG_DEBUG() << "Finished, error: " << error;
-    if (actualItem.isNull() || phase != Phase::Installing)
+    if (actualItem.isNull() || phase != running)
         return;
     if (error) {
         failInstall();
         return;
     }
-    onStartInstall(items.indexOf(actualItem) + 1);
+    (this->*next)(items.indexOf(actualItem) + 1);
 }
 
 void Downloader::onInstallProgress(qint64 done, qint64 total)

@@ -71,12 +71,11 @@ private:
 
     void failDownload(const QString &errorString);
     void failInstall();
+    void requestFinished(bool error, Phase running, void (Downloader::*next)(int));
     bool writeReceived();
     bool oversized() const;
     QString damaged() const;
-    // The downloaded file S, its target T and the backup B of an item, each checked to lie
-    // inside its directory; false when one does not.
-    bool pathsOf(const UpdateItem &item, QString &source, QString &target) const;
+    bool take(int i, QString &source, QString &target);
 
     Copier copier;
     QNetworkAccessManager network;

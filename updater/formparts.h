@@ -6,8 +6,12 @@
 #include <QFont>
 #include <QString>
 
+class QDialogButtonBox;
+class QHBoxLayout;
 class QLabel;
+class QProgressBar;
 class QRect;
+class QSize;
 class QWidget;
 
 namespace FormParts {
@@ -27,6 +31,17 @@ extern const char ErrorImage[];
 QFont verdana();
 QFont boldVerdana();
 
+// Names an unnamed owner and gives it the form's designer size.
+void prepare(QWidget *owner, const char *name, const QSize &size);
+// The forms' button box: OK and Cancel, right to left, at the page's lower right; the size
+// policy Preferred in both directions when asked for.
+QDialogButtonBox *buttonBox(QWidget *page, bool preferredPolicy);
+// A progress bar at 0 that shows no text.
+QProgressBar *progressBar(QWidget *page);
+// A row of widgets: a container at geometry holding a horizontal layout without margins.
+QHBoxLayout *row(QWidget *page, const QRect &geometry, QWidget **container);
+// A title label: Verdana and the title style.
+QLabel *titleLabel(QWidget *page, const char *name);
 // A label of parent with its object name, and its geometry when one is given.
 QLabel *label(QWidget *parent, const char *name, const QRect &geometry);
 // A label that shows one of the images above.

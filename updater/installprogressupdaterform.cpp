@@ -11,28 +11,15 @@ using namespace FormParts;
 
 void InstallProgressUpdaterForm::setupUi(QWidget *page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("InstallProgressUpdaterWidget"));
-    page->resize(600, 283);
-    labelTitle = FormParts::label(page, "labelTitle", QRect(10, 10, 569, 21));
-    labelTitle->setFont(verdana());
-    labelTitle->setStyleSheet(QLatin1String(TitleStyle));
+    prepare(page, "InstallProgressUpdaterWidget", QSize(600, 283));
+    labelTitle = titleLabel(page, "labelTitle");
     labelLineUp = imageLabel(page, "labelLineUp", QRect(10, 30, 569, 16), LineImage);
     labelLineDown = imageLabel(page, "labelLineDown", QRect(10, 200, 571, 16), LineImage);
-    buttonBox = new QDialogButtonBox(page);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setGeometry(QRect(400, 210, 170, 30));
-    buttonBox->setLayoutDirection(Qt::RightToLeft);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setCenterButtons(false);
+    buttonBox = FormParts::buttonBox(page, false);
     labelProgress = FormParts::label(page, "labelProgress", QRect(20, 150, 565, 16));
     labelProgress->setStyleSheet(QLatin1String(BodyStyleA));
-    progressBar = new QProgressBar(page);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setGeometry(QRect(20, 120, 531, 21));
+    progressBar = FormParts::progressBar(page);
     progressBar->setSizePolicy(QSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed));
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
     labelText1 = FormParts::label(page, "labelText1", QRect(10, 60, 557, 16));
     labelText1->setFont(verdana());
     labelText1->setStyleSheet(QLatin1String(BodyStyleB));

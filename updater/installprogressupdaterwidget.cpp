@@ -5,12 +5,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimerEvent>
 
 #include "installprogressupdaterform.h"
 
 InstallProgressUpdaterWidget::InstallProgressUpdaterWidget(QWidget *parent)
-    : QWidget(parent)
+    : ProgressPage(parent)
     , ui(new InstallProgressUpdaterForm)
 {
     ui->setupUi(this);
@@ -18,9 +17,7 @@ InstallProgressUpdaterWidget::InstallProgressUpdaterWidget(QWidget *parent)
     ui->buttonBox->clear();
     ui->buttonBox->addButton(tr("Anuluj"), QDialogButtonBox::RejectRole)->setEnabled(false);
     ui->buttonBox->addButton(tr("Ukryj"), QDialogButtonBox::AcceptRole);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &InstallProgressUpdaterWidget::accepted);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &InstallProgressUpdaterWidget::rejected);
-    setFixedSize(590, 275);
+    takeButtons(ui->buttonBox);
     show();
 }
 
@@ -29,23 +26,8 @@ InstallProgressUpdaterWidget::~InstallProgressUpdaterWidget()
     delete ui;
 }
 
-void InstallProgressUpdaterWidget::onProgress(qint64 done, qint64 total)
+void InstallProgressUpdaterWidget::refresh()
 {
-    if (total <= 0)
-        return;
-    clock.report(done, total);
-    if (timerId == -1) {
-        clock.start();
-        timerId = startTimer(500);
-    }
-}
-
-void InstallProgressUpdaterWidget::timerEvent(QTimerEvent *event)
-{
-    if (event->timerId() != timerId) {
-        QWidget::timerEvent(event);
-        return;
-    }
     ui->progressBar->setValue(clock.barValue());
     ui->labelProgress->setText(tr("Instalacja ukończona w %1%. Pozostało do końca %2")
                                    .arg(clock.percentage())

@@ -12,12 +12,8 @@ using namespace FormParts;
 
 void NotifyUpdaterForm::setupUi(QWidget *page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("NotifyUpdaterWidget"));
-    page->resize(600, 283);
-    labelTitle_2 = FormParts::label(page, "labelTitle_2", QRect(10, 10, 569, 21));
-    labelTitle_2->setFont(verdana());
-    labelTitle_2->setStyleSheet(QLatin1String(TitleStyle));
+    prepare(page, "NotifyUpdaterWidget", QSize(600, 283));
+    labelTitle_2 = titleLabel(page, "labelTitle_2");
     lineUp = imageLabel(page, "lineUp", QRect(10, 30, 569, 16), LineImage);
     arrowDown = imageLabel(page, "arrowDown", QRect(10, 200, 569, 16), LineImage);
     labelLink = FormParts::label(page, "labelLink", QRect(10, 185, 429, 14));
@@ -30,12 +26,7 @@ void NotifyUpdaterForm::setupUi(QWidget *page)
     labelText1->setWordWrap(true);
     label = imageLabel(page, "label", QRect(520, 10, 48, 48), IconImage);
 
-    horizontalLayoutWidget = new QWidget(page);
-    horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
-    horizontalLayoutWidget->setGeometry(QRect(10, 150, 561, 31));
-    horizontalLayout = new QHBoxLayout(horizontalLayoutWidget);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout = row(page, QRect(10, 150, 561, 31), &horizontalLayoutWidget);
     labelActualVersion = FormParts::label(horizontalLayoutWidget, "labelActualVersion", QRect());
     labelActualVersion->setStyleSheet(QLatin1String(BodyStyleA));
     labelActualVersion->setText(QStringLiteral("labelActual"));
@@ -55,13 +46,7 @@ void NotifyUpdaterForm::setupUi(QWidget *page)
     horizontalSpacer_3 = new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout->addItem(horizontalSpacer_3);
 
-    buttonBox = new QDialogButtonBox(page);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setGeometry(QRect(400, 210, 170, 30));
-    buttonBox->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
-    buttonBox->setLayoutDirection(Qt::RightToLeft);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setCenterButtons(false);
+    buttonBox = FormParts::buttonBox(page, true);
 
     retranslateUi(page);
 }

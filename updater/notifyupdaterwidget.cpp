@@ -1,17 +1,15 @@
 #include "notifyupdaterwidget.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
-#include <QUrl>
 
 #include <updaterhelper.h>
 
 #include "notifyupdaterform.h"
 
 NotifyUpdaterWidget::NotifyUpdaterWidget(QWidget *parent)
-    : QWidget(parent)
+    : UpdaterPage(parent)
     , ui(new NotifyUpdaterForm)
 {
     ui->setupUi(this);
@@ -19,13 +17,11 @@ NotifyUpdaterWidget::NotifyUpdaterWidget(QWidget *parent)
     ui->buttonBox->addButton(tr("Pobierz później"), QDialogButtonBox::RejectRole);
     ui->buttonBox->addButton(tr("Pobierz"), QDialogButtonBox::AcceptRole);
     ui->buttonBox->setGeometry(395, 210, 180, 30);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &NotifyUpdaterWidget::accepted);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &NotifyUpdaterWidget::rejected);
+    takeButtons(ui->buttonBox);
     connect(ui->labelLink, &QLabel::linkActivated, this, &NotifyUpdaterWidget::openLink);
 
     ui->labelActualVersion->setText(QStringLiteral("%1: %2").arg(tr("Obecna wersja"), UpdaterHelper::localVersion()));
     ui->labelNewVersion->setText(QStringLiteral("%1: %2").arg(tr("Nowa wersja"), UpdaterHelper::actualVersion()));
-    setFixedSize(590, 275);
 
     actualFont.setFamily(QStringLiteral("Verdana"));
     actualFont.setPixelSize(13);
@@ -42,11 +38,6 @@ NotifyUpdaterWidget::NotifyUpdaterWidget(QWidget *parent)
 NotifyUpdaterWidget::~NotifyUpdaterWidget()
 {
     delete ui;
-}
-
-void NotifyUpdaterWidget::openLink(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 void NotifyUpdaterWidget::changeEvent(QEvent *event)

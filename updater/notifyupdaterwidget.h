@@ -5,23 +5,17 @@
 // notes, "Pobierz" and "Pobierz później".
 
 #include <QFont>
-#include <QWidget>
+
+#include "updaterpage.h"
 
 class NotifyUpdaterForm;
 
-class NotifyUpdaterWidget : public QWidget
+class NotifyUpdaterWidget : public UpdaterPage
 {
     Q_OBJECT
 public:
     explicit NotifyUpdaterWidget(QWidget *parent = nullptr);
     ~NotifyUpdaterWidget() override;
-
-signals:
-    void accepted();
-    void rejected();
-
-public slots:
-    void openLink(const QString &address);
 
 protected:
     void changeEvent(QEvent *event) override;

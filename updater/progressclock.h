@@ -20,6 +20,7 @@ public:
     // The bar never shows an empty state during a run.
     int barValue() const { return percent == 0 ? 1 : percent; }
     qint64 total() const { return totalBytes; }
+    bool isComplete() const { return doneBytes == totalBytes; }
     // The time left as "hh:mm:ss", modulo a day; "00:00:00" while no rate can be measured.
     QString remainingText() const;
 

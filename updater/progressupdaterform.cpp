@@ -13,38 +13,19 @@ using namespace FormParts;
 
 void ProgressUpdaterForm::setupUi(QWidget *page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("ProgressUpdaterWidget"));
-    page->resize(600, 283);
-    buttonBox = new QDialogButtonBox(page);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setGeometry(QRect(400, 210, 170, 30));
-    buttonBox->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
-    buttonBox->setLayoutDirection(Qt::RightToLeft);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setCenterButtons(false);
-    labelTitle = FormParts::label(page, "labelTitle", QRect(10, 10, 569, 21));
-    labelTitle->setFont(verdana());
-    labelTitle->setStyleSheet(QLatin1String(TitleStyle));
+    prepare(page, "ProgressUpdaterWidget", QSize(600, 283));
+    buttonBox = FormParts::buttonBox(page, true);
+    labelTitle = titleLabel(page, "labelTitle");
     labelLineUp = imageLabel(page, "labelLineUp", QRect(10, 30, 569, 16), LineImage);
     labelLineDown = imageLabel(page, "labelLineDown", QRect(10, 200, 561, 16), LineImage);
     labelText1 = FormParts::label(page, "labelText1", QRect(10, 60, 567, 16));
     labelText1->setFont(verdana());
     labelText1->setStyleSheet(QLatin1String(BodyStyleC));
     labelText1->setWordWrap(true);
-    progressBar = new QProgressBar(page);
-    progressBar->setObjectName(QStringLiteral("progressBar"));
-    progressBar->setGeometry(QRect(20, 120, 531, 21));
-    progressBar->setValue(0);
-    progressBar->setTextVisible(false);
+    progressBar = FormParts::progressBar(page);
     label = imageLabel(page, "label", QRect(520, 10, 48, 48), IconImage);
 
-    horizontalLayoutWidget = new QWidget(page);
-    horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
-    horizontalLayoutWidget->setGeometry(QRect(20, 150, 531, 22));
-    horizontalLayout = new QHBoxLayout(horizontalLayoutWidget);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout = row(page, QRect(20, 150, 531, 22), &horizontalLayoutWidget);
     labelProgress = FormParts::label(horizontalLayoutWidget, "labelProgress", QRect());
     labelProgress->setFont(verdana());
     labelProgress->setStyleSheet(QLatin1String(BodyStyleC));

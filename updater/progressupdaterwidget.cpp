@@ -4,12 +4,11 @@
 #include <QEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTimerEvent>
 
 #include "progressupdaterform.h"
 
 ProgressUpdaterWidget::ProgressUpdaterWidget(QWidget *parent)
-    : QWidget(parent)
+    : ProgressPage(parent)
     , ui(new ProgressUpdaterForm)
 {
     ui->setupUi(this);
@@ -17,9 +16,7 @@ ProgressUpdaterWidget::ProgressUpdaterWidget(QWidget *parent)
     ui->buttonBox->clear();
     ui->buttonBox->addButton(tr("Anuluj"), QDialogButtonBox::RejectRole);
     ui->buttonBox->addButton(tr("Ukryj"), QDialogButtonBox::AcceptRole);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ProgressUpdaterWidget::accepted);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &ProgressUpdaterWidget::rejected);
-    setFixedSize(590, 275);
+    takeButtons(ui->buttonBox);
     show();
 }
 
@@ -35,31 +32,21 @@ void ProgressUpdaterWidget::setupInstaller()
     ui->labelSize->setText(tr("Rozmiar instalatora:"));
 }
 
-void ProgressUpdaterWidget::onProgress(qint64 done, qint64 total)
+void ProgressUpdaterWidget::runStarted()
 {
-    if (total <= 0)
-        return;
-    clock.report(done, total);
-    if (timerId == -1) {
-        if (total > 99999999)
-            ui->labelSize->setText(tr("Rozmiar aktualizacji: %1 MB").arg(double(total) / 1000000.0, 0, 'f', 2));
-        else
-            ui->labelSize->setText(tr("Rozmiar aktualizacji: %1 KB").arg(double(total) / 1000.0, 0, 'f', 2));
-        refresh();
-        clock.start();
-        timerId = startTimer(500);
-    } else if (done == total) {
-        killTimer(timerId);
-        timerId = -1;
-    }
+    const qint64 total = clock.total();
+    if (total > 99999999)
+        ui->labelSize->setText(tr("Rozmiar aktualizacji: %1 MB").arg(double(total) / 1000000.0, 0, 'f', 2));
+    else
+        ui->labelSize->setText(tr("Rozmiar aktualizacji: %1 KB").arg(double(total) / 1000.0, 0, 'f', 2));
+    refresh();
 }
 
-void ProgressUpdaterWidget::timerEvent(QTimerEvent *event)
+// The report that completes the run ends it; the page keeps what its last refresh showed.
+void ProgressUpdaterWidget::reported()
 {
-    if (event->timerId() == timerId)
-        refresh();
-    else
-        QWidget::timerEvent(event);
+    if (clock.isComplete())
+        endRun();
 }
 
 void ProgressUpdaterWidget::refresh()

@@ -4,13 +4,11 @@
 // The page of a running download (of the update's files, or of the full installer): its
 // size, a progress bar, the percentage and the time left, "Ukryj" and "Anuluj".
 
-#include <QWidget>
-
-#include "progressclock.h"
+#include "progresspage.h"
 
 class ProgressUpdaterForm;
 
-class ProgressUpdaterWidget : public QWidget
+class ProgressUpdaterWidget : public ProgressPage
 {
     Q_OBJECT
 public:
@@ -20,24 +18,14 @@ public:
     // Switches the texts to the full installer's download.
     void setupInstaller();
 
-signals:
-    void accepted();
-    void rejected();
-
-public slots:
-    // One report of the current run, in bytes.
-    void onProgress(qint64 done, qint64 total);
-
 protected:
-    void timerEvent(QTimerEvent *event) override;
+    void runStarted() override;
+    void reported() override;
+    void refresh() override;
     void changeEvent(QEvent *event) override;
 
 private:
-    void refresh();
-
     ProgressUpdaterForm *ui;
-    ProgressClock clock;
-    int timerId = -1;
 };
 
 #endif

@@ -12,21 +12,11 @@ using namespace FormParts;
 
 void ReportUpdaterForm::setupUi(QWidget *page)
 {
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("ReportUpdaterWidget"));
-    page->resize(594, 281);
-    labelTitle = FormParts::label(page, "labelTitle", QRect(10, 10, 569, 21));
-    labelTitle->setFont(verdana());
-    labelTitle->setStyleSheet(QLatin1String(TitleStyle));
+    prepare(page, "ReportUpdaterWidget", QSize(594, 281));
+    labelTitle = titleLabel(page, "labelTitle");
     labelLineUp = imageLabel(page, "labelLineUp", QRect(10, 30, 569, 16), LineImage);
     labelLineDown = imageLabel(page, "labelLineDown", QRect(10, 200, 569, 16), LineImage);
-    buttonBox = new QDialogButtonBox(page);
-    buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    buttonBox->setGeometry(QRect(400, 210, 170, 30));
-    buttonBox->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred));
-    buttonBox->setLayoutDirection(Qt::RightToLeft);
-    buttonBox->setStandardButtons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttonBox->setCenterButtons(false);
+    buttonBox = FormParts::buttonBox(page, true);
     labelText1 = FormParts::label(page, "labelText1", QRect(10, 50, 561, 16));
     labelText1->setFont(verdana());
     labelText1->setStyleSheet(QLatin1String(BodyStyleB));
@@ -34,12 +24,7 @@ void ReportUpdaterForm::setupUi(QWidget *page)
     labelLink = FormParts::label(page, "labelLink", QRect(10, 130, 569, 20));
     labelLink->setOpenExternalLinks(true);
 
-    horizontalLayoutWidget = new QWidget(page);
-    horizontalLayoutWidget->setObjectName(QStringLiteral("horizontalLayoutWidget"));
-    horizontalLayoutWidget->setGeometry(QRect(10, 80, 561, 50));
-    horizontalLayout = new QHBoxLayout(horizontalLayoutWidget);
-    horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
-    horizontalLayout->setContentsMargins(0, 0, 0, 0);
+    horizontalLayout = row(page, QRect(10, 80, 561, 50), &horizontalLayoutWidget);
     labelIconArrow = imageLabel(horizontalLayoutWidget, "labelIconArrow", QRect(), ArrowImage);
     horizontalLayout->addWidget(labelIconArrow);
     labelNewVersion = FormParts::label(horizontalLayoutWidget, "labelNewVersion", QRect());

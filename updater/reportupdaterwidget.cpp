@@ -1,10 +1,8 @@
 #include "reportupdaterwidget.h"
 
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QLabel>
-#include <QUrl>
 
 #include <baseutils.h>
 #include <updaterhelper.h>
@@ -12,7 +10,7 @@
 #include "reportupdaterform.h"
 
 ReportUpdaterWidget::ReportUpdaterWidget(QWidget *parent)
-    : QWidget(parent)
+    : UpdaterPage(parent)
     , ui(new ReportUpdaterForm)
     , newsAddress(tr("https://www.velmora.pl/pl/linker/direct/destination/about"))
     , contactAddress(tr("https://www.velmora.pl/pl/linker/direct/destination/contact"))
@@ -29,21 +27,14 @@ ReportUpdaterWidget::ReportUpdaterWidget(QWidget *parent)
     ui->labelText1->setFont(textFont);
     ui->labelNewVersion->setFont(textFont);
     ui->labelLink->setFont(linkFont);
-    connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &ReportUpdaterWidget::accepted);
-    connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &ReportUpdaterWidget::rejected);
+    takeButtons(ui->buttonBox);
     connect(ui->labelLink, &QLabel::linkActivated, this, &ReportUpdaterWidget::openLink);
-    setFixedSize(590, 275);
     show();
 }
 
 ReportUpdaterWidget::~ReportUpdaterWidget()
 {
     delete ui;
-}
-
-void ReportUpdaterWidget::openLink(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
 }
 
 void ReportUpdaterWidget::setup(const QString &error)

@@ -5,23 +5,19 @@
 // failure with the error, a contact link and "Zainstaluj ponownie".
 
 #include <QFont>
-#include <QWidget>
+
+#include "updaterpage.h"
 
 class ReportUpdaterForm;
 
-class ReportUpdaterWidget : public QWidget
+class ReportUpdaterWidget : public UpdaterPage
 {
     Q_OBJECT
 public:
     explicit ReportUpdaterWidget(QWidget *parent = nullptr);
     ~ReportUpdaterWidget() override;
 
-signals:
-    void accepted();
-    void rejected();
-
 public slots:
-    void openLink(const QString &address);
     // An empty error gives the success report, any other text the failure report.
     void setup(const QString &error);
 

@@ -45,6 +45,16 @@ QString codeError(int code)
     return translated("Serwer aktualizacji odpowiedział kodem %1.").arg(code);
 }
 
+// One value of every file of the last list, by file name.
+template<typename T, typename Value>
+QHash<QString, T> byName(Value value)
+{
+    QHash<QString, T> values;
+    for (const UpdateManifest::File &file : lastCheck->manifest.files())
+        values.insert(file.name, value(file));
+    return values;
+}
+
 } // namespace
 
 QUrl UpdaterHelper::updateServer()
@@ -165,34 +175,22 @@ QString UpdaterHelper::platform()
 
 QHash<QString, QString> UpdaterHelper::fileList()
 {
-    QHash<QString, QString> files;
-    for (const UpdateManifest::File &file : lastCheck->manifest.files())
-        files.insert(file.name, file.url);
-    return files;
+    return byName<QString>([](const UpdateManifest::File &file) { return file.url; });
 }
 
 QHash<QString, bool> UpdaterHelper::deletedList()
 {
-    QHash<QString, bool> deleted;
-    for (const UpdateManifest::File &file : lastCheck->manifest.files())
-        deleted.insert(file.name, file.deleted);
-    return deleted;
+    return byName<bool>([](const UpdateManifest::File &file) { return file.deleted; });
 }
 
 QHash<QString, QByteArray> UpdaterHelper::fileDigests()
 {
-    QHash<QString, QByteArray> digests;
-    for (const UpdateManifest::File &file : lastCheck->manifest.files())
-        digests.insert(file.name, file.sha256);
-    return digests;
+    return byName<QByteArray>([](const UpdateManifest::File &file) { return file.sha256; });
 }
 
 QHash<QString, qint64> UpdaterHelper::fileSizes()
 {
-    QHash<QString, qint64> sizes;
-    for (const UpdateManifest::File &file : lastCheck->manifest.files())
-        sizes.insert(file.name, file.size);
-    return sizes;
+    return byName<qint64>([](const UpdateManifest::File &file) { return file.size; });
 }
 
 qint64 UpdaterHelper::totalSize()

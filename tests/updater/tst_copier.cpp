@@ -4,7 +4,6 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMutex>
 #include <QRegularExpression>
 #include <QSharedMemory>
 #include <QSignalSpy>
@@ -14,29 +13,11 @@
 #include <sharedmemoryutils.h>
 
 #include "copier.h"
+#include "logcapture.h"
 #include "testmain.h"
 #include "updateserver.h"
 
 namespace {
-
-QMutex logMutex;
-QStringList logLines;
-
-// The worker logs from its own thread.
-void keepLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&logMutex);
-    logLines.append(message);
-}
-
-int linesWith(const QString &text)
-{
-    QMutexLocker lock(&logMutex);
-    int count = 0;
-    for (const QString &line : qAsConst(logLines))
-        count += line.contains(text) ? 1 : 0;
-    return count;
-}
 
 // Pids of running programs whose command line holds text.
 QList<int> processesWith(const QString &text)
@@ -81,6 +62,7 @@ private:
     QString downloaded(const QString &name) const { return root->filePath(QLatin1String("update/") + name); }
 
     std::unique_ptr<QTemporaryDir> root;
+    std::unique_ptr<LogCapture> log;
 };
 
 void TestCopier::init()
@@ -89,14 +71,12 @@ void TestCopier::init()
     QVERIFY(root->isValid());
     QVERIFY(QDir(root->path()).mkpath(QStringLiteral("install")));
     QVERIFY(QDir(root->path()).mkpath(QStringLiteral("update")));
-    QMutexLocker lock(&logMutex);
-    logLines.clear();
-    qInstallMessageHandler(keepLog);
+    log = std::make_unique<LogCapture>();
 }
 
 void TestCopier::cleanup()
 {
-    qInstallMessageHandler(nullptr);
+    log.reset();
     FileAccess::setDeniedPaths({});
 }
 
@@ -156,10 +136,10 @@ void TestCopier::everyOperation()
                                              {"update/plugins/c.dll", "new c"}};
     QCOMPARE(UpdateServer::readTree(root->path()), expected);
     // The installer is started once and then serves every operation the seam denies.
-    QCOMPARE(linesWith(QStringLiteral("Running UAC")), seam ? 1 : 0);
-    QCOMPARE(linesWith(QStringLiteral("Copier \"CHECK;")), seam ? 1 : 0);
-    QCOMPARE(linesWith(QStringLiteral("Copier \"COPY;")), seam ? 2 : 0);
-    QCOMPARE(linesWith(QStringLiteral("Copier \"MOVE;")), seam ? 2 : 0);
+    QCOMPARE(log->matching(QStringLiteral("Running UAC")).size(), seam ? 1 : 0);
+    QCOMPARE(log->matching(QStringLiteral("Copier \"CHECK;")).size(), seam ? 1 : 0);
+    QCOMPARE(log->matching(QStringLiteral("Copier \"COPY;")).size(), seam ? 2 : 0);
+    QCOMPARE(log->matching(QStringLiteral("Copier \"MOVE;")).size(), seam ? 2 : 0);
     QVERIFY(copier.installerKey().contains(QRegularExpression(QStringLiteral("^VelmoraInstaller[0-9a-f]{32}$"))));
 }
 
@@ -202,7 +182,7 @@ void TestCopier::failedCheckEndsTheWorker()
     Copier copier;
     copier.setInstallerProgram(root->filePath(QStringLiteral("missing/velmoraIn.exe")));
     QVERIFY(!request(copier, [&] { copier.check(downloaded("a.dll"), installed("a.dll")); }));
-    QCOMPARE(linesWith(QStringLiteral("Cannot start process")), 1);
+    QCOMPARE(log->matching(QStringLiteral("Cannot start process")).size(), 1);
 
     // The worker is gone: a later request fails at once, in the caller's own thread.
     QSignalSpy finished(&copier, &Copier::finished);
@@ -245,7 +225,7 @@ void TestCopier::squattedSegmentIsNeverUsed()
     QSharedMemory squatter(copier.installerKey());
     QVERIFY(squatter.create(2048));
     QVERIFY(!request(copier, [&] { copier.copy(downloaded("a.dll"), installed("a.dll"), false); }));
-    QCOMPARE(linesWith(QStringLiteral("Running UAC")), 0);
+    QCOMPARE(log->matching(QStringLiteral("Running UAC")).size(), 0);
     QCOMPARE(UpdateServer::readTree(root->path()).value(QStringLiteral("install/a.dll")), QByteArray("old"));
 }
 
@@ -261,7 +241,7 @@ void TestCopier::silentInstallerTimesOut()
     timer.start();
     QVERIFY(!request(copier, [&] { copier.check(downloaded("a.dll"), installed("a.dll")); }));
     QVERIFY(timer.elapsed() >= 300);
-    QCOMPARE(linesWith(QStringLiteral("No answer from the installer")), 1);
+    QCOMPARE(log->matching(QStringLiteral("No answer from the installer")).size(), 1);
 }
 
 void TestCopier::unrestorableBackupIsReported()

@@ -2,28 +2,17 @@
 // verified, then checked and installed into a scratch installation; and every way the list
 // or a download can be refused, after which the installation is as it was.
 
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <updaterhelper.h>
 
 #include "downloader.h"
-#include "localhttpsserver.h"
-#include "testcertificate.h"
+#include "logcapture.h"
 #include "testmain.h"
 #include "updateserver.h"
 
 namespace {
-
-QMutex logMutex;
-QStringList logLines;
-
-void keepLog(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&logMutex);
-    logLines.append(message);
-}
 
 const QMap<QString, QByteArray> installation{{"plugins/b.dll", "old b"}, {"old.dll", "old"}, {"keep.dll", "keep"}};
 
@@ -46,18 +35,15 @@ private:
     UpdateServer server;
     std::unique_ptr<LocalHttpsServer> httpsServer;
     std::unique_ptr<QTemporaryDir> root;
+    std::unique_ptr<LogCapture> log;
     QString previousDirectory;
 };
 
 void TestDownloader::initTestCase()
 {
     QVERIFY(server.start());
-    const auto certificates = TestCertificate::createSet({{QStringLiteral("server"), QStringLiteral("127.0.0.1")}},
-                                                         {QStringLiteral("server")});
-    QVERIFY2(!certificates.isEmpty(), "openssl made no certificate");
-    httpsServer = std::make_unique<LocalHttpsServer>(certificates.value(QStringLiteral("server")).certificate,
-                                                     certificates.value(QStringLiteral("server")).key);
-    QVERIFY(httpsServer->start());
+    httpsServer = UpdateServer::trustedHttpsServer();
+    QVERIFY2(httpsServer, "no TLS server");
     httpsServer->setReply(200, "secure content");
     UpdaterHelper::setUpdateServer(server.url());
     UpdaterHelper::setManifestKey(server.publicKey());
@@ -72,14 +58,12 @@ void TestDownloader::init()
     QVERIFY(QDir::setCurrent(root->filePath(QStringLiteral("install"))));
     server.clear();
     server.web().setPage("/update.xml.sig", 404, "text/plain", "none");
-    QMutexLocker lock(&logMutex);
-    logLines.clear();
-    qInstallMessageHandler(keepLog);
+    log = std::make_unique<LogCapture>();
 }
 
 void TestDownloader::cleanup()
 {
-    qInstallMessageHandler(nullptr);
+    log.reset();
     QDir::setCurrent(previousDirectory);
 }
 
@@ -220,9 +204,7 @@ void TestDownloader::update()
     QCOMPARE(saved.value(QStringLiteral("plugins/b.dll.bak")), QByteArray("old b"));
     QCOMPARE(saved.value(QStringLiteral("old.dll.bak")), QByteArray("old"));
 
-    QMutexLocker lock(&logMutex);
-    for (const QString &line : qAsConst(logLines))
-        QVERIFY2(!line.contains(QLatin1String("secretword")), qPrintable(line));
+    QCOMPARE(log->matching(QStringLiteral("secretword")).size(), 0);
 }
 
 // Progress counts are 64-bit: an update over 2 GiB reports its true total and halves.

@@ -7,9 +7,7 @@
 #include <QTemporaryDir>
 
 #include "fetchsetup.h"
-#include "localhttpsserver.h"
 #include "localwebserver.h"
-#include "testcertificate.h"
 #include "testmain.h"
 #include "updateserver.h"
 
@@ -41,12 +39,8 @@ void TestFetchSetup::initTestCase()
     QVERIFY(temporary.isValid());
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     QVERIFY(server.start());
-    const auto certificates = TestCertificate::createSet({{QStringLiteral("server"), QStringLiteral("127.0.0.1")}},
-                                                         {QStringLiteral("server")});
-    QVERIFY2(!certificates.isEmpty(), "openssl made no certificate");
-    httpsServer = std::make_unique<LocalHttpsServer>(certificates.value(QStringLiteral("server")).certificate,
-                                                     certificates.value(QStringLiteral("server")).key);
-    QVERIFY(httpsServer->start());
+    httpsServer = UpdateServer::trustedHttpsServer();
+    QVERIFY2(httpsServer, "no TLS server");
     httpsServer->setReply(200, installer);
     server.setPage("/setup/VMsetup.exe", 200, "application/octet-stream", installer);
     server.setPage("/setup/other.exe", 200, "application/octet-stream", "something else");

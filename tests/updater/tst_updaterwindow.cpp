@@ -94,6 +94,9 @@ private:
     // Publishes the list as it stands, checks it, and changes into a fresh installation.
     void prepare();
     std::unique_ptr<UpdaterWindow> openWindow();
+    // An update whose download fails, opened up to its failure report; installer: the full
+    // installer that the service offers.
+    void openFailedUpdate(const QByteArray &installer, std::unique_ptr<UpdaterWindow> &window);
 
     QTemporaryDir temporary;
     UpdateServer server;
@@ -323,16 +326,24 @@ void TestUpdaterWindow::closeWaitsForTheInstallation()
     QVERIFY(window->close());
 }
 
-void TestUpdaterWindow::fullInstallerStarts()
+void TestUpdaterWindow::openFailedUpdate(const QByteArray &installer, std::unique_ptr<UpdaterWindow> &window)
 {
     server.addEntry({QStringLiteral("a.dll"), server.url(QStringLiteral("/files/gone.dll")).toString(),
                      UpdateServer::sha256("x"), 1, false});
-    server.setInstaller("#!/bin/sh\necho ran > setup-ran.txt\n");
+    server.setInstaller(installer);
     prepare();
-    const auto window = openWindow();
+    window = openWindow();
     press(window.get(), QStringLiteral("Pobierz"));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportUpdaterWidget *>(shownPage(window.get())), 20000);
     QVERIFY(text(shownPage(window.get()), "labelText1").contains(QLatin1String("404")));
+}
+
+void TestUpdaterWindow::fullInstallerStarts()
+{
+    std::unique_ptr<UpdaterWindow> window;
+    openFailedUpdate("#!/bin/sh\necho ran > setup-ran.txt\n", window);
+    if (QTest::currentTestFailed())
+        return;
     press(window.get(), QStringLiteral("Zainstaluj ponownie"));
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
     QVERIFY(window->property("setupstarted").toBool());
@@ -341,13 +352,10 @@ void TestUpdaterWindow::fullInstallerStarts()
 
 void TestUpdaterWindow::fullInstallerThatCannotStart()
 {
-    server.addEntry({QStringLiteral("a.dll"), server.url(QStringLiteral("/files/gone.dll")).toString(),
-                     UpdateServer::sha256("x"), 1, false});
-    server.setInstaller("not a program at all");
-    prepare();
-    const auto window = openWindow();
-    press(window.get(), QStringLiteral("Pobierz"));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportUpdaterWidget *>(shownPage(window.get())), 20000);
+    std::unique_ptr<UpdaterWindow> window;
+    openFailedUpdate("not a program at all", window);
+    if (QTest::currentTestFailed())
+        return;
     press(window.get(), QStringLiteral("Zainstaluj ponownie"));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ReportUpdaterWidget *>(shownPage(window.get()))
                                  && text(shownPage(window.get()), "labelText1").endsWith(QStringLiteral("Błąd")),

@@ -10,6 +10,8 @@
 #include <QXmlStreamWriter>
 #include <QtCrypto>
 
+#include "testcertificate.h"
+
 UpdateServer::UpdateServer(std::unique_ptr<LocalWebServer> server)
     : server(std::move(server))
 {
@@ -42,6 +44,16 @@ QByteArray UpdateServer::publicKey() const
 QByteArray UpdateServer::sha256(const QByteArray &content)
 {
     return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+}
+
+std::unique_ptr<LocalHttpsServer> UpdateServer::trustedHttpsServer()
+{
+    const auto certificates = TestCertificate::createSet({{QStringLiteral("server"), QStringLiteral("127.0.0.1")}},
+                                                         {QStringLiteral("server")});
+    if (certificates.isEmpty())
+        return nullptr;
+    auto made = std::make_unique<LocalHttpsServer>(certificates.first().certificate, certificates.first().key);
+    return made->start() ? std::move(made) : nullptr;
 }
 
 void UpdateServer::addFile(const QString &name, const QByteArray &content)

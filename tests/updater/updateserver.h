@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "localhttpsserver.h"
 #include "localwebserver.h"
 
 class UpdateServer
@@ -53,6 +54,9 @@ public:
     QByteArray list() const { return published; }
 
     static QByteArray sha256(const QByteArray &content);
+    // A TLS server on 127.0.0.1 whose certificate this process trusts; null when none can
+    // be made.
+    static std::unique_ptr<LocalHttpsServer> trustedHttpsServer();
     // Reads every file below root, by path relative to it.
     static QMap<QString, QByteArray> readTree(const QString &root);
     static bool writeTree(const QString &root, const QMap<QString, QByteArray> &files);
