@@ -133,7 +133,7 @@ int copySelfToTemp()
         if (tempDir.exists(name))
             continue;
         made = FileAccess::makePrivateDirectory(tempDir.absoluteFilePath(name));
-        if (!made && tempDir.exists(name) == false)
+        if (!made && !tempDir.exists(name))
             return 1;
     }
     if (!made)
