@@ -48,14 +48,24 @@ void UpdaterWindow::hideWidgets()
     }
 }
 
-void UpdaterWindow::showNotify()
+// Hides the other pages and shows this one, made with its connections on its first visit:
+// true when it was made now.
+template<typename Page>
+bool UpdaterWindow::reveal(Page *&page)
 {
     hideWidgets();
-    if (notifyPage) {
-        notifyPage->show();
-        return;
+    if (page) {
+        page->show();
+        return false;
     }
-    notifyPage = new NotifyUpdaterWidget(this);
+    page = new Page(this);
+    return true;
+}
+
+void UpdaterWindow::showNotify()
+{
+    if (!reveal(notifyPage))
+        return;
     connect(notifyPage, &NotifyUpdaterWidget::accepted, this, &UpdaterWindow::showUpdating);
     connect(notifyPage, &NotifyUpdaterWidget::rejected, this, &UpdaterWindow::close);
     AutoPilot::pageShown(notifyPage);
@@ -63,12 +73,8 @@ void UpdaterWindow::showNotify()
 
 void UpdaterWindow::showProgressPage()
 {
-    hideWidgets();
-    if (progressPage) {
-        progressPage->show();
+    if (!reveal(progressPage))
         return;
-    }
-    progressPage = new ProgressUpdaterWidget(this);
     connect(progressPage, &ProgressUpdaterWidget::accepted, this, &UpdaterWindow::hide);
     connect(progressPage, &ProgressUpdaterWidget::rejected, this, &UpdaterWindow::close);
     connect(downloader, &Downloader::downloadProgress, progressPage, &ProgressUpdaterWidget::onProgress);
@@ -94,12 +100,8 @@ void UpdaterWindow::showReinstall()
 void UpdaterWindow::showInstallation()
 {
     show();
-    hideWidgets();
-    if (installPage) {
-        installPage->show();
+    if (!reveal(installPage))
         return;
-    }
-    installPage = new InstallProgressUpdaterWidget(this);
     connect(downloader, &Downloader::installProgress, installPage, &InstallProgressUpdaterWidget::onProgress);
     connect(installPage, &InstallProgressUpdaterWidget::accepted, this, &UpdaterWindow::hide);
     connect(installPage, &InstallProgressUpdaterWidget::rejected, this, &UpdaterWindow::close);
@@ -126,10 +128,7 @@ void UpdaterWindow::showReport()
 // A report is always seen: a window hidden with "Ukryj" comes back for it.
 void UpdaterWindow::showReportPage(const QString &error)
 {
-    if (reportPage) {
-        reportPage->show();
-    } else {
-        reportPage = new ReportUpdaterWidget(this);
+    if (reveal(reportPage)) {
         connect(reportPage, &ReportUpdaterWidget::accepted, this, &UpdaterWindow::showReinstall);
         connect(reportPage, &ReportUpdaterWidget::rejected, this, &UpdaterWindow::close);
     }

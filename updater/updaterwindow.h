@@ -41,6 +41,8 @@ protected slots:
     void reinstallFinish(const QString &path);
 
 private:
+    template<typename Page>
+    bool reveal(Page *&page);
     void showProgressPage();
     void showReportPage(const QString &error);
 
