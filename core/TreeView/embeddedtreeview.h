@@ -164,6 +164,11 @@ public slots:
     void test();
 
 private:
+    friend class WebTreeItem;
+
+    // A listed row is being deleted by someone else: it leaves the row list, the node tables
+    // and every listed row's parents, without a page call.
+    void forgetDeletedRow(WebTreeItem *item);
     // Runs a script on the page's main frame (or its current frame); nothing when the list
     // name was refused or there is no page.
     QVariant run(const QString &script);

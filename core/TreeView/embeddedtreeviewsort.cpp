@@ -6,10 +6,12 @@
 #include <iterator>
 
 #include "TreeView/abstractcontacttreeitem.h"
+#include "TreeView/blogitem.h"
 #include "TreeView/communityitem.h"
 #include "TreeView/grouptreeitem.h"
 #include "TreeView/messagegroup.h"
 #include "TreeView/messageitem.h"
+#include "TreeView/rssitem.h"
 #include "TreeView/singlecontacttreeitem.h"
 #include "TreeView/webtreeitem.h"
 
@@ -52,6 +54,8 @@ const SortPass sortPasses[] = {
     {&CommunityItem::staticMetaObject, PassKind::Rows, true, &ordersBefore<CommunityItem>},
     {&MessageItem::staticMetaObject, PassKind::Rows, true, &ordersBefore<MessageItem>},
     // 5, 6: the entry rows' passes.
+    {&RssItem::staticMetaObject, PassKind::Rows, true, &ordersBefore<RssItem>},
+    {&BlogItem::staticMetaObject, PassKind::Rows, true, &ordersBefore<BlogItem>},
     {&GroupTreeItem::staticMetaObject, PassKind::Groups, false, &ordersBefore<GroupTreeItem>},
     {&MessageGroup::staticMetaObject, PassKind::Groups, false, &ordersBefore<MessageGroup>},
 };
@@ -72,7 +76,7 @@ bool isCompared(const WebTreeItem &item, const SortPass &pass)
 
 void EmbeddedTreeView::appendSorted(WebTreeItem *item)
 {
-    if (!item || (item->listings > 0 && rows.contains(item)))
+    if (!item || item->listedIn.contains(this))
         return;
     for (int pass = 0; pass < passCount; ++pass) {
         const SortPass &sortPass = sortPasses[pass];
@@ -156,7 +160,7 @@ void EmbeddedTreeView::insertRow(int index, WebTreeItem *item, int pass, int mem
 {
     WebTreeItem *const next = index < rows.size() ? rows.at(index) : nullptr;
     rows.insert(index, item);
-    ++item->listings;
+    item->listedIn.append(this);
     for (int p = 0; p < sortedRuns.size(); ++p) {
         SortedRun &run = sortedRuns[p];
         if (!run.valid || !isCompared(*item, sortPasses[p]))
@@ -179,9 +183,9 @@ void EmbeddedTreeView::insertRow(int index, WebTreeItem *item, int pass, int mem
 int EmbeddedTreeView::takeRow(WebTreeItem *item)
 {
     const int taken = rows.removeAll(item);
-    item->listings -= taken;
     if (taken == 0)
         return 0;
+    item->listedIn.removeAll(this);
     for (int p = 0; p < sortedRuns.size(); ++p) {
         SortedRun &run = sortedRuns[p];
         if (run.valid && isCompared(*item, sortPasses[p]))
@@ -193,8 +197,19 @@ int EmbeddedTreeView::takeRow(WebTreeItem *item)
 void EmbeddedTreeView::takeAllRows()
 {
     for (WebTreeItem *item : qAsConst(rows))
-        --item->listings;
+        item->listedIn.removeOne(this);
     rows.clear();
     for (SortedRun &run : sortedRuns)
         run.valid = false;
+}
+
+void EmbeddedTreeView::forgetDeletedRow(WebTreeItem *item)
+{
+    // The row is half destroyed: its class no longer tells which runs held it.
+    rows.removeAll(item);
+    for (SortedRun &run : sortedRuns)
+        run.valid = false;
+    forgetNodes(item);
+    for (WebTreeItem *listed : qAsConst(rows))
+        listed->removeParent(item);
 }

@@ -7,6 +7,10 @@
 #include <QMessageBox>
 #include <QScreen>
 
+#include <utility>
+
+#include "TreeView/embeddedtreeview.h"
+
 namespace {
 quint64 parentsRevision = 0;
 }
@@ -15,6 +19,9 @@ WebTreeItem::WebTreeItem() = default;
 
 WebTreeItem::~WebTreeItem()
 {
+    const QVector<EmbeddedTreeView *> views = std::exchange(listedIn, {});
+    for (EmbeddedTreeView *view : views)
+        view->forgetDeletedRow(this);
     delete contextMenu;
 }
 
@@ -209,6 +216,6 @@ void WebTreeItem::showWarning(const QString &title, const QString &text)
 
 void WebTreeItem::parentsChanged(bool hadParents)
 {
-    if (listings > 0 && hadParents != hasParents())
+    if (!listedIn.isEmpty() && hadParents != hasParents())
         ++parentsRevision;
 }

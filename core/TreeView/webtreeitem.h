@@ -7,7 +7,9 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QVector>
 
+class EmbeddedTreeView;
 class QAction;
 class QMenu;
 class WebTreeActionHelper;
@@ -17,7 +19,8 @@ class WebTreeItem : public QObject
     Q_OBJECT
 public:
     WebTreeItem();
-    // Deletes the context menu; unlinks nothing.
+    // Deletes the context menu. A list view that still lists the row forgets it, so that
+    // nothing deletes it a second time.
     ~WebTreeItem() override;
 
     QString getId() const;
@@ -94,8 +97,8 @@ private:
     QList<WebTreeItem *> parents;
     QMenu *contextMenu = nullptr;
     WebTreeActionHelper *actionHelper = nullptr;
-    // How many list views hold the row in their row list.
-    int listings = 0;
+    // The list views that hold the row in their row list.
+    QVector<EmbeddedTreeView *> listedIn;
 };
 
 #endif

@@ -9,7 +9,12 @@ WebTreeView::WebTreeView()
     : QWebView(nullptr)
     , treeView(this, QStringLiteral("treeview"))
 {
-    load(QUrl::fromLocalFile(QDir(BaseUtils::getDataDir()).absoluteFilePath(QStringLiteral("treeview.html"))));
+    loadListPage(this, QStringLiteral("treeview.html"));
 }
 
 WebTreeView::~WebTreeView() = default;
+
+void WebTreeView::loadListPage(QWebView *view, const QString &file)
+{
+    view->load(QUrl::fromLocalFile(QDir(BaseUtils::getDataDir()).absoluteFilePath(file)));
+}

@@ -15,6 +15,10 @@ public:
     ~WebTreeView() override;
 
     EmbeddedTreeView treeView;
+
+    // Prepares a list web view's page the one way every list web view has it, then starts
+    // loading the page file of the data directory.
+    static void loadListPage(QWebView *view, const QString &file);
 };
 
 #endif

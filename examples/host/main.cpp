@@ -32,6 +32,7 @@
 #include "Plugin/communityplugin.h"
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginloader.h"
+#include "TreeView/communityembeddedtreeview.h"
 #include "TreeView/communityitem.h"
 #include "TreeView/contactsgrouptreeitem.h"
 #include "TreeView/embeddedtreeview.h"
@@ -262,7 +263,7 @@ int main(int argc, char *argv[])
     print(QStringLiteral("started sounds and idle timer"));
 
     QWebView communityPage;
-    EmbeddedTreeView communityList(&communityPage, QStringLiteral("communitylist"));
+    CommunityEmbeddedTreeView communityList(&communityPage, QStringLiteral("communitylist"));
     showCommunityEvents(hub, communityPage, communityList);
     communityPage.load(QUrl::fromLocalFile(BaseUtils::getDataDir() + QStringLiteral("/treeview.html")));
 

@@ -1,0 +1,209 @@
+#include "entrytext.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <logline.h>
+
+namespace {
+
+const QLatin1String rawOpen("<");
+const QLatin1String rawClose(">");
+const QLatin1String escapedOpen("&lt;");
+const QLatin1String escapedClose("&gt;");
+const QLatin1String escapedBreak("&lt;br/&gt;");
+const QLatin1String realBreak("<br/>");
+
+// The body's text with its tags stripped and "<" and ">" escaped, made only as far as it
+// is asked for: an excerpt needs the first few hundred characters of a long body.
+class StrippedBody
+{
+public:
+    explicit StrippedBody(const QString &body) : body(body) {}
+
+    // Appends text until it holds at least size characters or the body ends.
+    void fill(int size)
+    {
+        const QChar *const data = body.constData();
+        const int length = body.size();
+        while (!complete && text.size() < size) {
+            if (at >= length) {
+                complete = true;
+                break;
+            }
+            const QChar c = data[at];
+            if (c == QLatin1Char('<')) {
+                // A tag runs to the first ">" after it; without one, the rest goes.
+                const int close = body.indexOf(QLatin1Char('>'), at + 1);
+                at = close < 0 ? length : close + 1;
+                continue;
+            }
+            if (c == QLatin1Char('>')) {
+                text += escapedClose;
+                ++at;
+                continue;
+            }
+            int end = at + 1;
+            const int stop = qMin(length, at + qMax(1, size - text.size()));
+            while (end < stop && data[end] != QLatin1Char('<') && data[end] != QLatin1Char('>'))
+                ++end;
+            text.append(data + at, end - at);
+            at = end;
+        }
+    }
+
+    // Whether the text's end may be the start of an escaped line break that more text would
+    // complete, so that restoring line breaks now could read it wrongly.
+    bool endsInOpenBreak() const
+    {
+        if (complete)
+            return false;
+        const int lastAmpersand = text.lastIndexOf(QLatin1Char('&'));
+        if (lastAmpersand >= 0) {
+            const QStringRef tail = text.midRef(lastAmpersand);
+            if (tail.size() < 6 && QLatin1String("&lt;br").startsWith(tail))
+                return true;
+        }
+        const int start = text.lastIndexOf(QLatin1String("&lt;br"));
+        if (start < 0)
+            return false;
+        int at = start + 6;
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        while (at < text.size() && text.at(at) == QLatin1Char('/'))
+            ++at;
+        const QStringRef rest = text.midRef(at);
+        return rest.size() < 4 && escapedClose.startsWith(rest);
+    }
+
+    bool isComplete() const { return complete; }
+    const QString &getText() const { return text; }
+
+private:
+    const QString &body;
+    int at = 0;
+    bool complete = false;
+    QString text;
+};
+
+// Where the excerpt ends, or -1 when the text made so far cannot tell.
+int cutPosition(const QString &text, int limit, bool complete)
+{
+    const int window = limit + 9;
+    const int ampersand = text.indexOf(QLatin1Char('&'), limit);
+    if (ampersand >= 0 && ampersand <= window) {
+        const int semicolon = text.indexOf(QLatin1Char(';'), ampersand + 1);
+        if (semicolon >= 0)
+            return semicolon + 1;
+        return complete ? ampersand : -1;
+    }
+    if (complete || text.size() >= limit + 10)
+        return qMin(text.size(), limit + 10);
+    return -1;
+}
+
+} // namespace
+
+int EntryText::replaceBreaks(QString &text, QLatin1String open, QLatin1String close,
+                             QLatin1String replacement)
+{
+    const QString start = open + QLatin1String("br");
+    int found = text.indexOf(start);
+    if (found < 0)
+        return 0;
+    QString replaced;
+    int copied = 0;
+    int count = 0;
+    while (found >= 0) {
+        int at = found + start.size();
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        while (at < text.size() && text.at(at) == QLatin1Char('/'))
+            ++at;
+        if (!text.midRef(at).startsWith(close)) {
+            found = text.indexOf(start, found + 1);
+            continue;
+        }
+        if (count == 0)
+            replaced.reserve(text.size());
+        replaced.append(text.constData() + copied, found - copied);
+        replaced += replacement;
+        copied = at + close.size();
+        ++count;
+        found = text.indexOf(start, copied);
+    }
+    if (count == 0)
+        return 0;
+    replaced.append(text.constData() + copied, text.size() - copied);
+    text = replaced;
+    return count;
+}
+
+int EntryText::escapeBodyBreaks(QString &body)
+{
+    return replaceBreaks(body, rawOpen, rawClose, escapedBreak);
+}
+
+void EntryText::restoreBreaks(QString &text)
+{
+    replaceBreaks(text, escapedOpen, escapedClose, realBreak);
+}
+
+QString EntryText::excerpt(const QString &body, int limit, bool breaksBeforeCut)
+{
+    StrippedBody stripped(body);
+    // Enough for the usual case at once; entities and line breaks around the limit may ask
+    // for more.
+    int wanted = limit + 80;
+    for (;;) {
+        stripped.fill(wanted);
+        QString text;
+        if (breaksBeforeCut) {
+            while (stripped.endsInOpenBreak())
+                stripped.fill(stripped.getText().size() + 1);
+            text = stripped.getText();
+            restoreBreaks(text);
+        } else {
+            text = stripped.getText();
+        }
+        const int cut = cutPosition(text, limit, stripped.isComplete());
+        if (cut >= 0) {
+            text.truncate(cut);
+            if (!breaksBeforeCut)
+                restoreBreaks(text);
+            return text;
+        }
+        wanted = stripped.getText().size() * 2;
+    }
+}
+
+QString EntryText::markup(bool isNew, const QString &title, const QString &date,
+                          const QString &excerpt)
+{
+    QString markup;
+    markup.reserve(160 + title.size() + date.size() + excerpt.size());
+    markup += QLatin1String("<html><div>");
+    if (isNew)
+        markup += QLatin1String("<img class='Star' src='img/star.png'/>");
+    markup += QLatin1String("<span class='Topic'>");
+    markup += title;
+    markup += QLatin1String("</span></div><div class='Date'>");
+    markup += date;
+    markup += QLatin1String("<div><span class=\"Additional\">");
+    markup += excerpt;
+    markup += QLatin1String("</span></div></div></html>");
+    return markup;
+}
+
+void EntryText::openLink(const QUrl &address)
+{
+    const QString scheme = address.scheme().toLower();
+    if (address.isEmpty() || !address.isValid()
+        || (scheme != QLatin1String("http") && scheme != QLatin1String("https")
+            && scheme != QLatin1String("mailto"))) {
+        LOG_WARNING() << "!!! Entry link not opened, only web and mail addresses are:"
+                      << address.toString(QUrl::RemovePassword);
+        return;
+    }
+    QDesktopServices::openUrl(address);
+}

@@ -1,0 +1,309 @@
+// The feed and blog entry rows: markup, excerpt, order in a list, the links they open, and
+// rows made from the events of fixture accounts.
+
+#include <QDesktopServices>
+
+#include "Plugin/blogplugin.h"
+#include "Plugin/feedplugin.h"
+#include "TreeView/blogitem.h"
+#include "TreeView/embeddedtreeview.h"
+#include "TreeView/rssitem.h"
+#include "fixtureregistry.h"
+#include "recordingactionhelper.h"
+#include "scratchprofile.h"
+#include "testmain.h"
+#include "testrow.h"
+
+namespace {
+
+const QDateTime published(QDate(2013, 3, 4), QTime(9, 15, 30), Qt::UTC);
+const QString star = QStringLiteral("<img class='Star' src='img/star.png'/>");
+
+QString excerptOf(const QString &markup)
+{
+    const QString open = QStringLiteral("<div><span class=\"Additional\">");
+    const int start = markup.indexOf(open) + open.size();
+    return markup.mid(start, markup.lastIndexOf(QStringLiteral("</span></div></div></html>")) - start);
+}
+
+QString plain(int size, char c = 'a')
+{
+    return QString(size, QLatin1Char(c));
+}
+
+} // namespace
+
+// Stands in for the desktop's handlers: every address handed to it is written down.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestEntryRows : public QObject
+{
+    Q_OBJECT
+
+private:
+    ScratchProfile scratch;
+    FixtureRegistry fixtures;
+    LinkRecorder links;
+    const QStringList schemes{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("HTTPS"),
+                              QStringLiteral("mailto"), QStringLiteral("file"), QStringLiteral("javascript"),
+                              QStringLiteral("data"), QStringLiteral("velmora")};
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(fixtures.open(QStringLiteral("entryrows")), qPrintable(fixtures.errorString()));
+        for (const QString &scheme : schemes)
+            QDesktopServices::setUrlHandler(scheme, &links, "open");
+    }
+
+    void cleanupTestCase()
+    {
+        for (const QString &scheme : schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+        fixtures.close();
+    }
+
+    void init()
+    {
+        fixtures.reset();
+        links.opened.clear();
+        EmbeddedTreeView::getOrderGroups().clear();
+    }
+
+    void aFeedRowsMarkup()
+    {
+        RssItem row(QStringLiteral("http://feed.example.org/?a=1&b=<2>"), QStringLiteral("A<br>B <i>&</i><br />C"),
+                    published, QStringLiteral("Mon, 04 Mar 2013 09:15:30 <b>GMT</b>"));
+        row.setBody(QStringLiteral("<p>Hello</p> world"));
+        QCOMPARE(row.getId(), QStringLiteral("http://feed.example.org/?a=1&amp;b=&lt;2&gt;"));
+        const QString markup =
+            QStringLiteral("<html><div>%1<span class='Topic'>A<br/>B &lt;i&gt;&amp;&lt;/i&gt;<br/>C</span></div>"
+                           "<div class='Date'>Mon, 04 Mar 2013 09:15:30 &lt;b&gt;GMT&lt;/b&gt;"
+                           "<div><span class=\"Additional\">Hello world</span></div></div></html>");
+        QCOMPARE(row.toXML(), markup.arg(QString()));
+        row.setNewNotification(true);
+        QCOMPARE(row.toXML(), markup.arg(star));
+        QCOMPARE(row.getDateStr(), QStringLiteral("Mon, 04 Mar 2013 09:15:30 <b>GMT</b>"));
+    }
+
+    void aBlogRowsMarkup()
+    {
+        BlogItem row(QStringLiteral("http://blog.example.org/?a=1&b=2"), QStringLiteral("A<br>B 'quoted'"), published);
+        QCOMPARE(row.getId(), QStringLiteral("http://blog.example.org/?a=1&amp;b=2"));
+        const QString markup = QStringLiteral(
+                                   "<html><div>%1<span class='Topic'>A&lt;br&gt;B &#39;quoted&#39;</span></div>"
+                                   "<div class='Date'>%2<div><span class=\"Additional\"></span></div></div></html>")
+                                   .arg(QString(), published.toString(Qt::TextDate));
+        QCOMPARE(row.toXML(), markup);
+        row.setNewNotification(true);
+        QVERIFY(row.toXML().startsWith(QStringLiteral("<html><div>") + star + QStringLiteral("<span class='Topic'>")));
+    }
+
+    void excerpts_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("feed");
+        QTest::addColumn<QString>("blog");
+        QTest::newRow("tags") << "<p>Hello</p> <b>world</b>" << "Hello world" << "Hello world";
+        QTest::newRow("line breaks") << "one<br>two<BR>three<br />four<br//>five<br class=x>six"
+                                     << "one<br/>twothree<br/>four<br/>fivesix" << "one<br/>twothree<br/>four<br/>fivesix";
+        QTest::newRow("greater than") << "a > b" << "a &gt; b" << "a &gt; b";
+        QTest::newRow("entities") << "fish &amp; chips&nbsp;&lt;b&gt;" << "fish &amp; chips&nbsp;&lt;b&gt;"
+                                  << "fish &amp; chips&nbsp;&lt;b&gt;";
+        QTest::newRow("unclosed tag") << "text <unclosed and more" << "text " << "text ";
+        QTest::newRow("> inside a tag") << "<a title='x>y'>link</a>" << "y'&gt;link" << "y'&gt;link";
+        QTest::newRow("500 plain") << plain(500) << plain(450) << plain(400);
+        QTest::newRow("& at 447") << plain(447) + "&amp;" + plain(20, 'b') << plain(447) + "&amp;" << plain(400);
+        QTest::newRow("& at 445, no ;") << plain(445) + "& x" + plain(20, 'b') << plain(445) << plain(400);
+        QTest::newRow("& at 445, ; far behind")
+            << plain(445) + "&" + plain(300, 'c') + ";" + plain(20, 'b') << plain(445) + "&" + plain(300, 'c') + ";"
+            << plain(400);
+        QTest::newRow("& at 395 in a blog") << plain(395) + "&amp;" + plain(60, 'b') << plain(395) + "&amp;" + plain(50, 'b')
+                                            << plain(395) + "&amp;";
+        QTest::newRow("line break at 445") << plain(445) + "<br>" + plain(20, 'b') << plain(445) + "&lt;" << plain(400);
+        QTest::newRow("line break at 385") << plain(385) + "<br>" + plain(80, 'b')
+                                           << plain(385) + "<br/>" + plain(54, 'b') << plain(385) + "<br/>" + plain(10, 'b');
+        QTest::newRow("tags before the limit") << "<div>" + plain(300) + "</div><p class='x'>" + plain(300, 'b') + "</p>"
+                                               << plain(300) + plain(150, 'b') << plain(300) + plain(100, 'b');
+        QTest::newRow("empty") << "" << "" << "";
+    }
+
+    void excerpts()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, feed);
+        QFETCH(QString, blog);
+        RssItem feedRow(QStringLiteral("f"), QStringLiteral("s"), published, QStringLiteral("d"));
+        feedRow.setBody(body);
+        QCOMPARE(excerptOf(feedRow.toXML()), feed);
+        BlogItem blogRow(QStringLiteral("b"), QStringLiteral("s"), published);
+        blogRow.setBody(body);
+        QCOMPARE(excerptOf(blogRow.toXML()), blog);
+    }
+
+    void theBodysLineBreaksStayRewritten()
+    {
+        const QString body = QStringLiteral("a<br>b<br />c<BR>d");
+        const QString rewritten = QStringLiteral("a&lt;br/&gt;b&lt;br/&gt;c<BR>d");
+        RssItem feedRow(QStringLiteral("f"), QStringLiteral("s"), published, QStringLiteral("d"));
+        feedRow.setBody(body);
+        BlogItem blogRow(QStringLiteral("b"), QStringLiteral("s"), published);
+        blogRow.setBody(body);
+        const QString feedMarkup = feedRow.toXML();
+        const QString blogMarkup = blogRow.toXML();
+        QCOMPARE(feedRow.getBody(), rewritten);
+        QCOMPARE(blogRow.getBody(), rewritten);
+        QCOMPARE(feedRow.toXML(), feedMarkup);
+        QCOMPARE(blogRow.toXML(), blogMarkup);
+        // A new body is drawn anew.
+        feedRow.setBody(QStringLiteral("<i>new</i>"));
+        QCOMPARE(excerptOf(feedRow.toXML()), QStringLiteral("new"));
+    }
+
+    void entriesListNewestFirst()
+    {
+        EmbeddedTreeView view(nullptr, QStringLiteral("rsslist"));
+        auto *header = new TestGroup(QStringLiteral("News"), QStringLiteral("http://feed.example.org/"),
+                                     QStringLiteral("rsslist"));
+        view.appendItem(header, static_cast<WebTreeItem *>(nullptr));
+        auto entry = [](const QString &id, int days) {
+            return new RssItem(id, id, published.addDays(days), QString());
+        };
+        RssItem *middle = entry(QStringLiteral("middle"), 1);
+        RssItem *oldest = entry(QStringLiteral("oldest"), 0);
+        RssItem *newest = entry(QStringLiteral("newest"), 2);
+        RssItem *sameAsMiddle = entry(QStringLiteral("same"), 1);
+        for (RssItem *row : {middle, oldest, newest, sameAsMiddle})
+            view.appendItem(row, header);
+        QCOMPARE(view.getAllItems(),
+                 (QList<WebTreeItem *>{header, newest, middle, sameAsMiddle, oldest}));
+        QCOMPARE(header->getCounter(), 4);
+        QVERIFY(!(*middle < *sameAsMiddle) && !(*sameAsMiddle < *middle));
+        QVERIFY(*newest < *oldest);
+
+        BlogItem older(QStringLiteral("b"), QString(), published);
+        BlogItem newer(QStringLiteral("b"), QString(), published.addSecs(1));
+        BlogItem same(QStringLiteral("b"), QString(), published);
+        QVERIFY(newer < older && !(older < newer));
+        QVERIFY(!(older < same) && !(same < older));
+    }
+
+    void doubleClickOpensOnlyWebAndMailLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("http") << "http://example.org/entry?id=1" << true;
+        QTest::newRow("https") << "https://example.org/entry" << true;
+        QTest::newRow("upper-case https") << "HTTPS://example.org/entry" << true;
+        QTest::newRow("mailto") << "mailto:editor@example.org" << true;
+        QTest::newRow("file") << "file:///etc/passwd" << false;
+        QTest::newRow("javascript") << "javascript:alert(1)" << false;
+        QTest::newRow("data") << "data:text/html,<script>alert(1)</script>" << false;
+        QTest::newRow("custom scheme") << "velmora://run?x" << false;
+        QTest::newRow("relative") << "entry.html" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void doubleClickOpensOnlyWebAndMailLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, opens);
+        RecordingActionHelper actions;
+        RssItem feedRow(QStringLiteral("f"), QStringLiteral("s"), published, QStringLiteral("d"));
+        feedRow.setAddress(link);
+        feedRow.doubleClick(&actions);
+        BlogItem blogRow(QStringLiteral("b"), QStringLiteral("s"), published);
+        blogRow.setAddress(QUrl(link));
+        blogRow.doubleClick(&actions);
+        QCOMPARE(links.opened.size(), opens ? 2 : 0);
+        if (opens)
+            QCOMPARE(links.opened.first().toString().toLower(), link.toLower());
+        QVERIFY(actions.calls.isEmpty());
+    }
+
+    void entryRowsHaveNoMenuAndNoLinks()
+    {
+        RecordingActionHelper actions;
+        RssItem row(QStringLiteral("f"), QStringLiteral("s"), published, QStringLiteral("d"));
+        row.requestContextMenu(&actions);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        row.handleLink(&actions, QStringLiteral("open"), QStringLiteral("http://example.org/"));
+        QVERIFY(actions.calls.isEmpty() && links.opened.isEmpty());
+    }
+
+    void rowsFromEntryEvents()
+    {
+        const auto feed = fixtures.account<FeedPlugin>(FixtureLibrary::feedPlugin(), QStringLiteral("f1"),
+                                                       {{QStringLiteral("url"), QStringLiteral("http://feed.example.org/?a=1&b=2")}});
+        const FeedEvent::FeedEvent entry(feed.toWeakRef(), published, QStringLiteral("Mon <b>"),
+                                         QStringLiteral("Title<br/>"), QStringLiteral("https://feed.example.org/1"),
+                                         QStringLiteral("<p>Body</p>"));
+        RssItem feedRow(entry);
+        QCOMPARE(feedRow.getId(), QStringLiteral("http://feed.example.org/?a=1&b=2"));
+        QCOMPARE(feedRow.getDate(), published);
+        QCOMPARE(feedRow.getDateStr(), QStringLiteral("Mon <b>"));
+        QCOMPARE(feedRow.getBody(), QStringLiteral("<p>Body</p>"));
+        QCOMPARE(feedRow.getAddress(), QUrl(QStringLiteral("https://feed.example.org/1")));
+        QVERIFY(feedRow.toXML().contains(QStringLiteral("<span class='Topic'>Title<br/></span>")));
+
+        const auto blog = fixtures.account<BlogPlugin>(FixtureLibrary::blogPlugin(), QStringLiteral("b1"),
+                                                       {{QStringLiteral("url"), QStringLiteral("http://blog.example.org/")}});
+        const BlogEvent::FeedEvent post(blog.toWeakRef(), published, QStringLiteral("<Post> & more"),
+                                        QStringLiteral("https://blog.example.org/1"), QStringLiteral("<p>Text</p>"));
+        BlogItem blogRow(post);
+        QCOMPARE(blogRow.getId(), QStringLiteral("http://blog.example.org/"));
+        QCOMPARE(blogRow.getDate(), published);
+        QVERIFY(blogRow.toXML().contains(QStringLiteral("<span class='Topic'>&lt;Post&gt; &amp; more</span>")));
+        // Body and link come later; until then the row shows no excerpt and opens nothing.
+        QCOMPARE(blogRow.getBody(), QString());
+        QCOMPARE(excerptOf(blogRow.toXML()), QString());
+        blogRow.doubleClick(nullptr);
+        QVERIFY(links.opened.isEmpty());
+        blogRow.setBody(post.getBody());
+        blogRow.setAddress(post.getLink());
+        QCOMPARE(excerptOf(blogRow.toXML()), QStringLiteral("Text"));
+        blogRow.doubleClick(nullptr);
+        QCOMPARE(links.opened, QList<QUrl>{QUrl(post.getLink())});
+    }
+
+    void rowsFromEventsOfGoneAccounts()
+    {
+        auto feed = fixtures.account<FeedPlugin>(FixtureLibrary::feedPlugin(), QStringLiteral("f1"),
+                                                 {{QStringLiteral("url"), QStringLiteral("http://feed.example.org/")}});
+        const FeedEvent::FeedEvent entry(feed.toWeakRef(), published, QStringLiteral("d"), QStringLiteral("s"),
+                                         QStringLiteral("http://x/"), QStringLiteral("b"));
+        auto blog = fixtures.account<BlogPlugin>(FixtureLibrary::blogPlugin(), QStringLiteral("b1"),
+                                                 {{QStringLiteral("url"), QStringLiteral("http://blog.example.org/")}});
+        const BlogEvent::FeedEvent post(blog.toWeakRef(), published, QStringLiteral("s"), QStringLiteral("http://x/"),
+                                        QStringLiteral("b"));
+        feed.reset();
+        blog.reset();
+        QTRY_VERIFY(entry.getSource().isNull() && post.getSource().isNull());
+        RssItem feedRow(entry);
+        BlogItem blogRow(post);
+        QCOMPARE(feedRow.getId(), QString());
+        QCOMPARE(blogRow.getId(), QString());
+        QCOMPARE(feedRow.getDate(), published);
+        QCOMPARE(excerptOf(feedRow.toXML()), QStringLiteral("b"));
+    }
+
+    void classNames()
+    {
+        RssItem feedRow;
+        BlogItem blogRow(QStringLiteral("b"), QStringLiteral("s"), QDateTime());
+        QCOMPARE(feedRow.htmlClass(), QStringLiteral("RssItem WebTreeItem"));
+        QCOMPARE(blogRow.htmlClass(), QStringLiteral("BlogItem WebTreeItem"));
+        QVERIFY(feedRow.getId().isNull() && feedRow.getBody().isNull() && feedRow.getAddress().isEmpty());
+        QVERIFY(!feedRow.getDate().isValid());
+    }
+};
+
+HOLLET_TEST_MAIN(TestEntryRows)
+#include "tst_entryrows.moc"
