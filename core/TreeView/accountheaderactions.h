@@ -5,10 +5,7 @@
 // entries, for every account kind alike: find the row's account, then hand it to the host's
 // delete or edit operation, showing the message of a failure the host throws.
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QSharedPointer>
 
@@ -56,46 +53,32 @@ public:
         return QSharedPointer<Plugin>();
     }
 
+    // How a failure's message is shown: a title and the message.
+    using Warn = void (*)(const QString &title, const QString &text);
+
     // Hands a one-entry list with the row's account, null or not, to the host's delete.
-    void deleteAccount(MessageGroup &row, WebTreeActionHelper *helper) const
+    void deleteAccount(MessageGroup &row, WebTreeActionHelper *helper, Warn warn) const
     {
         if (!helper)
             return;
         const QSharedPointer<Plugin> account = find(row);
-        guarded(row, [&] { (helper->*remove)(QSharedPtrList<Plugin>{account}); });
+        guarded(row, warn, [&] { (helper->*remove)(QSharedPtrList<Plugin>{account}); });
     }
 
     // Hands the row's account, null or not, to the host's edit.
-    void editAccount(MessageGroup &row, WebTreeActionHelper *helper) const
+    void editAccount(MessageGroup &row, WebTreeActionHelper *helper, Warn warn) const
     {
         if (!helper)
             return;
         const QSharedPointer<Plugin> account = find(row);
-        guarded(row, [&] { (helper->*edit)(account); });
-    }
-
-    // The menu of a header: delete first, then edit, each connected to the row's slot of
-    // that name; named entries carry the slot's name as their "action" property.
-    template <class Row>
-    static QMenu *makeMenu(Row *row, const QString &deleteText, const QString &editText, bool named)
-    {
-        auto *menu = new QMenu;
-        QAction *deleteEntry = menu->addAction(deleteText);
-        QAction *editEntry = menu->addAction(editText);
-        if (named) {
-            deleteEntry->setProperty("action", QStringLiteral("actionDelete"));
-            editEntry->setProperty("action", QStringLiteral("actionEdit"));
-        }
-        QObject::connect(deleteEntry, &QAction::triggered, row, &Row::actionDelete);
-        QObject::connect(editEntry, &QAction::triggered, row, &Row::actionEdit);
-        return menu;
+        guarded(row, warn, [&] { (helper->*edit)(account); });
     }
 
 private:
-    // Runs the call; the base library's Exception it throws is shown in a warning box titled
-    // in the row class's words, and goes no further.
+    // Runs the call; the base library's Exception it throws is shown, titled in the row
+    // class's words, and goes no further.
     template <class Call>
-    static void guarded(MessageGroup &row, Call call)
+    static void guarded(MessageGroup &row, Warn warn, Call call)
     {
         const QString title = QCoreApplication::translate(row.metaObject()->className(), "Ostrzeżenie");
         const QPointer<MessageGroup> alive(&row);
@@ -104,11 +87,8 @@ private:
         } catch (Exception *failure) {
             const QString message = failure->getMessage();
             delete failure;
-            QMessageBox box(QMessageBox::Warning, title, message);
-            box.setTextFormat(Qt::PlainText);
-            box.setAttribute(Qt::WA_QuitOnClose, false);
-            box.exec();
-            // The box ran an event loop: the row may be gone now, and is not touched again.
+            warn(title, message);
+            // The warning ran an event loop: the row may be gone now, and is not touched again.
             if (!alive)
                 LOG_DEBUG() << "Account header deleted while its warning was shown";
         }

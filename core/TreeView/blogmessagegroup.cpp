@@ -1,12 +1,15 @@
 #include "blogmessagegroup.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include "Plugin/blogplugin.h"
 #include "TreeView/accountheaderactions.h"
 
 namespace {
 const AccountHeaderActions<BlogPlugin> actions(&AccountsLoader::getBlogAccounts, &BlogPlugin::getUrl,
-                                           &WebTreeActionHelper::deleteBlogAccounts,
-                                           &WebTreeActionHelper::editBlogAccount);
+                                               &WebTreeActionHelper::deleteBlogAccounts,
+                                               &WebTreeActionHelper::editBlogAccount);
 } // namespace
 
 BlogMessageGroup::BlogMessageGroup(const QString &name, const QString &login, const QString &listName)
@@ -25,15 +28,20 @@ void BlogMessageGroup::createContextMenu()
 {
     if (getContextMenu())
         return;
-    setContextMenu(AccountHeaderActions<BlogPlugin>::makeMenu(this, tr("Usuń blog"), tr("Edytuj blog"), true));
+    auto *menu = new QMenu;
+    connect(addMenuEntry(menu, tr("Usuń blog"), QStringLiteral("actionDelete")), &QAction::triggered, this,
+            &BlogMessageGroup::actionDelete);
+    connect(addMenuEntry(menu, tr("Edytuj blog"), QStringLiteral("actionEdit")), &QAction::triggered, this,
+            &BlogMessageGroup::actionEdit);
+    setContextMenu(menu);
 }
 
 void BlogMessageGroup::actionDelete()
 {
-    actions.deleteAccount(*this, getActionHelper());
+    actions.deleteAccount(*this, getActionHelper(), &showWarning);
 }
 
 void BlogMessageGroup::actionEdit()
 {
-    actions.editAccount(*this, getActionHelper());
+    actions.editAccount(*this, getActionHelper(), &showWarning);
 }

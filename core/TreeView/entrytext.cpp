@@ -108,7 +108,19 @@ int EntryText::replaceBreaks(QString &text, QLatin1String open, QLatin1String cl
                              QLatin1String replacement)
 {
     const QString start = open + QLatin1String("br");
-    int found = text.indexOf(start);
+    const QChar *const data = text.constData();
+    const int size = text.size();
+    const int startSize = start.size();
+    const ushort first = start.at(0).unicode();
+    // One pass over the characters: a candidate is checked only where its first one stands.
+    const auto next = [&](int from) {
+        for (int at = from; at + startSize <= size; ++at) {
+            if (data[at].unicode() == first && QStringView(data + at, startSize) == start)
+                return at;
+        }
+        return -1;
+    };
+    int found = next(0);
     if (found < 0)
         return 0;
     QString replaced;
@@ -121,7 +133,7 @@ int EntryText::replaceBreaks(QString &text, QLatin1String open, QLatin1String cl
         while (at < text.size() && text.at(at) == QLatin1Char('/'))
             ++at;
         if (!text.midRef(at).startsWith(close)) {
-            found = text.indexOf(start, found + 1);
+            found = next(found + 1);
             continue;
         }
         if (count == 0)
@@ -130,7 +142,7 @@ int EntryText::replaceBreaks(QString &text, QLatin1String open, QLatin1String cl
         replaced += replacement;
         copied = at + close.size();
         ++count;
-        found = text.indexOf(start, copied);
+        found = next(copied);
     }
     if (count == 0)
         return 0;

@@ -1,12 +1,15 @@
 #include "feedmessagegroup.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include "Plugin/feedplugin.h"
 #include "TreeView/accountheaderactions.h"
 
 namespace {
 const AccountHeaderActions<FeedPlugin> actions(&AccountsLoader::getFeedAccounts, &FeedPlugin::getUrl,
-                                           &WebTreeActionHelper::deleteFeedAccounts,
-                                           &WebTreeActionHelper::editFeedAccount);
+                                               &WebTreeActionHelper::deleteFeedAccounts,
+                                               &WebTreeActionHelper::editFeedAccount);
 } // namespace
 
 FeedMessageGroup::FeedMessageGroup(const QString &name, const QString &login, const QString &listName)
@@ -25,15 +28,20 @@ void FeedMessageGroup::createContextMenu()
 {
     if (getContextMenu())
         return;
-    setContextMenu(AccountHeaderActions<FeedPlugin>::makeMenu(this, tr("Usuń kanał"), tr("Edytuj kanał"), true));
+    auto *menu = new QMenu;
+    connect(addMenuEntry(menu, tr("Usuń kanał"), QStringLiteral("actionDelete")), &QAction::triggered, this,
+            &FeedMessageGroup::actionDelete);
+    connect(addMenuEntry(menu, tr("Edytuj kanał"), QStringLiteral("actionEdit")), &QAction::triggered, this,
+            &FeedMessageGroup::actionEdit);
+    setContextMenu(menu);
 }
 
 void FeedMessageGroup::actionDelete()
 {
-    actions.deleteAccount(*this, getActionHelper());
+    actions.deleteAccount(*this, getActionHelper(), &showWarning);
 }
 
 void FeedMessageGroup::actionEdit()
 {
-    actions.editAccount(*this, getActionHelper());
+    actions.editAccount(*this, getActionHelper(), &showWarning);
 }
