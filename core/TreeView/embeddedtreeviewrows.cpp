@@ -204,7 +204,7 @@ int EmbeddedTreeView::remove(const QList<WebTreeItem *> &items)
             kept.append(row);
             continue;
         }
-        --row->listings;
+        row->listedIn.removeOne(this);
         ++taken;
     }
     rows.swap(kept);
