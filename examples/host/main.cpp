@@ -2,7 +2,8 @@
 // the application does (settings, hub, sounds and idle timer, database, plugin loader with
 // scheduler and contact controller, accounts, contacts, presence, the profile's skin), lets
 // the scheduler check the accounts for a while, prints what the hub relays, shows the loaded
-// contacts and new community events in off-screen lists and shuts down in the reverse order.
+// contacts and new community events in off-screen lists and the accounts' network icons
+// on an off-screen chat filter, and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -22,6 +23,7 @@
 #include <logline.h>
 
 #include "AccountState/accountstatecontroller.h"
+#include "CommonGui/webpage.h"
 #include "Community/cevent.h"
 #include "ContactList/contactscontroller.h"
 #include "ContactList/contactsloader.h"
@@ -35,6 +37,7 @@
 #include "TreeView/communityembeddedtreeview.h"
 #include "TreeView/communityitem.h"
 #include "TreeView/contactsgrouptreeitem.h"
+#include "TreeView/displayfilter.h"
 #include "TreeView/embeddedtreeview.h"
 #include "TreeView/metacontacttreeitem.h"
 #include "TreeView/roomgrouptreeitem.h"
@@ -197,6 +200,47 @@ struct ContactListPage
     EmbeddedTreeView list{&page, QStringLiteral("chatlist")};
 };
 
+
+// The main program's chat filter: a "filter" object per module and the 49 places of the
+// network icon bar, each an icon, an overlay and a link.
+QString chatFilterPage()
+{
+    return QStringLiteral(
+        "<!DOCTYPE html><html><head><meta charset='utf-8'><script>"
+        "function filter(name) { this.name = name; }"
+        "filter.prototype.create = function (item) {};"
+        "filter.prototype.remove = function (item) {};"
+        "filter.prototype.setItem = function (item, target) {"
+        "  document.getElementById('account_' + this.name + '_' + item + '_href').href = target; };"
+        "function showStatusMenu() {}"
+        "</script></head><body><div id='chat-filter'><script>"
+        "for (var n = 1; n <= 49; ++n) document.write('<a id=\"account_chat_' + n + '_href\">"
+        "<img id=\"account_chat_' + n + '_filter\" style=\"display:none\">"
+        "<img id=\"account_chat_' + n + '_filter_overlay\" style=\"display:none\"></a>');"
+        "</script></div></body></html>");
+}
+
+// Each time the chat filter page is loaded, the bar is filled anew with every visible
+// instant-messaging account and their states.
+void showNetworkIcons(QWebView &page)
+{
+    DisplayFilter *icons = DisplayFilter::getInstance();
+    QObject::connect(&page, &QWebView::loadFinished, &page, [&page, icons] {
+        icons->unsetInited();
+        icons->resetNetworkSet();
+        icons->initNetworkIcons(&page);
+        icons->initNetworkIcons();
+        icons->refreshNetworkIcons();
+        const int shown = page.page()->mainFrame()
+                              ->evaluateJavaScript(QStringLiteral(
+                                  "Array.prototype.filter.call(document.getElementsByTagName('img'),"
+                                  " function (icon) { return /_filter$/.test(icon.id)"
+                                  " && icon.style.display == 'block'; }).length"))
+                              .toInt();
+        print(QStringLiteral("network icon bar shows %1 icons").arg(shown));
+    });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -306,6 +350,11 @@ int main(int argc, char *argv[])
     print(QStringLiteral("loaded skin %1 with a page of %2 characters").arg(skin).arg(page.size()));
     // The contact rows draw their status images from the skin.
     auto contactList = std::make_unique<ContactListPage>();
+
+    QWebView chatPage;
+    chatPage.setPage(new WebPage(&chatPage));
+    showNetworkIcons(chatPage);
+    chatPage.setHtml(chatFilterPage());
 
     const int runTime = parser.value(runOption).toInt();
     QTimer::singleShot(runTime, &app, &QCoreApplication::quit);

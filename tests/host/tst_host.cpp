@@ -93,7 +93,8 @@ private:
             QStringLiteral("started hub"), QStringLiteral("started database"),
             QStringLiteral("started plugin loader with 7 plugins"),
             QStringLiteral("loaded 5 accounts"), QStringLiteral("loaded contacts"),
-            QStringLiteral("started presence"), QStringLiteral("shutting down"), QStringLiteral("accounts alive after shut-down: 0"),
+            QStringLiteral("started presence"), QStringLiteral("network icon bar shows 1 icons"),
+            QStringLiteral("shutting down"), QStringLiteral("accounts alive after shut-down: 0"),
             QStringLiteral("done")};
         int position = -1;
         for (const QString &line : expectedOrder) {
