@@ -115,7 +115,7 @@ void Downloader::onStartUpdate(int i)
             return;
         }
         LOG_DEBUG() << "Downloading " << shown(url) << "to" << QFileInfo(file).absoluteFilePath();
-        digest.reset();
+        digest.clear();
         receivedBytes = 0;
         writeFailed = false;
         QNetworkRequest request(url);
@@ -150,7 +150,7 @@ bool Downloader::writeReceived()
         LOG_DEBUG() << "!!! More data than announced for" << actualItem.fileName();
         return false;
     }
-    digest.addData(data);
+    digest.update(QCA::MemoryRegion(data));
     return file.write(data) == data.size();
 }
 
@@ -189,7 +189,7 @@ void Downloader::onDownloadFinished(int id, bool error)
         return;
     }
     file.close();
-    if (digest.result().toHex() != actualItem.sha256().toLower()
+    if (digest.final().toByteArray().toHex() != actualItem.sha256().toLower()
         || (actualItem.size() >= 0 && receivedBytes != actualItem.size())) {
         LOG_DEBUG() << "!!! Digest mismatch, the download is dropped:" << actualItem.fileName();
         failDownload(damaged());

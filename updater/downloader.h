@@ -5,7 +5,6 @@
 // directory and verifies it, checks that every installed file can be replaced, then
 // installs (keeping a backup of each old file) or removes them.
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -13,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
+#include <QtCrypto>
 
 #include "copier.h"
 #include "updateitem.h"
@@ -91,7 +91,8 @@ private:
     bool writeFailed = false;
     Phase phase = Phase::Idle;
     QFile file;
-    QCryptographicHash digest{QCryptographicHash::Sha256};
+    // QCA's SHA-256 (OpenSSL) hashes several times faster than QCryptographicHash.
+    QCA::Hash digest{QStringLiteral("sha256")};
     UpdateItem actualItem;
     QList<UpdateItem> items;
 };
