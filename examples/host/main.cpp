@@ -3,7 +3,8 @@
 // scheduler and contact controller, accounts, contacts, presence, the profile's skin), lets
 // the scheduler check the accounts for a while, prints what the hub relays, shows the loaded
 // contacts and new community events in off-screen lists and the accounts' network icons
-// on an off-screen chat filter, and shuts down in the reverse order.
+// on an off-screen chat filter, draws the modules' filter bars, runs a community
+// download-now, and shuts down in the reverse order.
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -34,6 +35,7 @@
 #include "Plugin/communityplugin.h"
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginloader.h"
+#include "PluginsControllers/allpluginscontroller.h"
 #include "TreeView/communityembeddedtreeview.h"
 #include "TreeView/communityitem.h"
 #include "TreeView/contactsgrouptreeitem.h"
@@ -241,6 +243,51 @@ void showNetworkIcons(QWebView &page)
     });
 }
 
+// The main window's filter bars as the host shows them: one filter object per module that
+// prints what it is asked to do, and an icon and an overlay for the first places.
+const char *const filterBarsPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><script type="text/javascript">
+var calls = 0;
+function filter(module) { this.module = module; }
+filter.prototype.create = function (place) { ++calls; };
+filter.prototype.setItem = function (place, link) { ++calls; };
+filter.prototype.remove = function (place) { ++calls; };
+filter.prototype.dispose = function () { ++calls; };
+</script></head><body>
+<script type="text/javascript">
+var modules = ["community", "mail", "rss", "blog"];
+for (var m = 0; m < modules.length; ++m)
+    for (var p = 0; p < 4; ++p) {
+        var id = "account_" + modules[m] + "_" + p + "_filter";
+        document.write("<img id='" + id + "'/><img id='" + id + "_overlay'/>");
+    }
+</script></body></html>)";
+
+// The hub over the four modules: their bars on the filter page, their lists, and the relayed
+// start and end of a community download-now.
+void startModuleControllers(QWebView &filterPage, EmbeddedTreeView &communityList,
+                            EmbeddedTreeView &mailList, EmbeddedTreeView &feedList,
+                            EmbeddedTreeView &blogList)
+{
+    AllPluginsController *controllers = AllPluginsController::getInstance();
+    QObject::connect(controllers, &AllPluginsController::downloadNowStarted, controllers,
+                     [](QString module) { print(QStringLiteral("relayed downloadNowStarted %1").arg(module)); });
+    QObject::connect(controllers, &AllPluginsController::downloadNowFinished, controllers,
+                     [](QString module) { print(QStringLiteral("relayed downloadNowFinished %1").arg(module)); });
+    controllers->setCommunityList(&communityList);
+    controllers->setMailList(&mailList);
+    controllers->setFeedList(&feedList);
+    controllers->setBlogList(&blogList);
+    controllers->setWebView(&filterPage);
+    QObject::connect(&filterPage, &QWebView::loadFinished, controllers, [controllers, &filterPage] {
+        controllers->initAllControllers();
+        print(QStringLiteral("filter bars drawn with %1 calls")
+                  .arg(filterPage.page()->mainFrame()->evaluateJavaScript(QStringLiteral("calls")).toInt()));
+        controllers->onDownloadCommunity();
+    });
+    filterPage.setHtml(QString::fromUtf8(filterBarsPage));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -333,6 +380,13 @@ int main(int argc, char *argv[])
     for (const QSharedPointer<Plugin> &account : AccountsLoader::getInstance()->getAllAccounts())
         accounts.append(account.data());
     print(QStringLiteral("loaded %1 accounts").arg(accounts.size()));
+
+    // The filter bars and the module lists, once the accounts are loaded.
+    QWebView filterPage;
+    EmbeddedTreeView mailList(nullptr, QStringLiteral("maillist"));
+    EmbeddedTreeView feedList(nullptr, QStringLiteral("rsslist"));
+    EmbeddedTreeView blogList(nullptr, QStringLiteral("bloglist"));
+    startModuleControllers(filterPage, communityList, mailList, feedList, blogList);
 
     ContactsLoader::getInstance()->load();
     print(QStringLiteral("loaded contacts"));

@@ -115,6 +115,12 @@ private:
         QCOMPARE(run.lines.filter(QStringLiteral("contact list")),
                  QStringList{QStringLiteral("contact list shows 3 rows")});
         QVERIFY(isXml(profileFile(QStringLiteral("settings.xml"))));
+        // The four filter bars, each with its one account, then a community download-now
+        // whose end is relayed after its start.
+        QVERIFY(run.lines.contains(QStringLiteral("filter bars drawn with 8 calls")));
+        const int started = run.lines.indexOf(QStringLiteral("relayed downloadNowStarted community"));
+        QVERIFY(started > 0);
+        QVERIFY(run.lines.indexOf(QStringLiteral("relayed downloadNowFinished community")) > started);
         // Each instant-messaging account of the profile got its start state, on the worker
         // thread, from the plugin's own command.
         QVERIFY(imAccounts() > 0);

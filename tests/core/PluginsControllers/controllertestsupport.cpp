@@ -1,9 +1,12 @@
 #include "controllertestsupport.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QWebView>
 
 #include "SkinUtils/skinxmlparser.h"
+#include "database.h"
+#include "fixtureregistry.h"
 #include "listpage.h"
 
 namespace ControllerPages {
@@ -28,6 +31,21 @@ bool loadSkin()
     SkinXMLParser *skin = SkinXMLParser::getInstance();
     skin->setPath(skinDir());
     return skin->loadAllIcons();
+}
+
+bool start(FixtureRegistry &fixtures, const QString &profile, QWebView &view)
+{
+    if (!fixtures.open(profile)) {
+        qWarning() << "fixtures:" << fixtures.errorString();
+        return false;
+    }
+    return loadSkin() && Database::createInstance(false) && ListPage::load(view, filterPage());
+}
+
+void stop(FixtureRegistry &fixtures)
+{
+    Database::deleteInstance();
+    fixtures.close();
 }
 
 QString element(QWebView &view, const QString &id)

@@ -8,10 +8,12 @@
 #include <QList>
 #include <QMutex>
 #include <QStringList>
+#include <QSharedPointer>
 #include <QWeakPointer>
 
 #include "iworkerthread.h"
 
+class FixtureRegistry;
 class QWebView;
 class TimeoutPlugin;
 
@@ -22,6 +24,11 @@ class Recording : public Controller
 public:
     QStringList scripts;
     bool runOnPage = true;
+
+    void setPlace(const QSharedPointer<TimeoutPlugin> &account, int place)
+    {
+        this->iconPositions.insert(account.data(), place);
+    }
 
     QStringList takeScripts()
     {
@@ -65,6 +72,11 @@ QString skinDir();
 QString skinIcon(const QString &directory, const QString &file);
 // Points the skin reader at the fixture skin and reads its overlay and module icons.
 bool loadSkin();
+// The profile's settings with the fixture library, the fixture skin, a database in the
+// scratch profile and the filter page in the view; false, with a warning, when one fails.
+bool start(FixtureRegistry &fixtures, const QString &profile, QWebView &view);
+// The database and the settings go.
+void stop(FixtureRegistry &fixtures);
 // A place's icon or overlay element as "src|title|display".
 QString element(QWebView &view, const QString &id);
 

@@ -104,10 +104,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(fixtures.open(QStringLiteral("community")), qPrintable(fixtures.errorString()));
-        QVERIFY(ControllerPages::loadSkin());
-        QVERIFY(Database::createInstance(false));
-        QVERIFY(ListPage::load(view, ControllerPages::filterPage()));
+        QVERIFY(ControllerPages::start(fixtures, QStringLiteral("community"), view));
     }
 
     void init()
@@ -118,8 +115,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        Database::deleteInstance();
-        fixtures.close();
+        ControllerPages::stop(fixtures);
     }
 
     // Comes first: nothing has made the controller yet.

@@ -58,16 +58,6 @@ struct EmitCount
     int count = 0;
 };
 
-// Places and page calls on the controllers' own fields.
-template <class Controller>
-class Placed : public Recording<Controller>
-{
-public:
-    void setPlace(const QSharedPointer<TimeoutPlugin> &account, int place)
-    {
-        this->iconPositions.insert(account.data(), place);
-    }
-};
 
 class TestTimeoutPluginController : public QObject
 {
@@ -236,7 +226,7 @@ private slots:
         QFETCH(int, place);
         QFETCH(QStringList, scripts);
         const auto account = community(QStringLiteral("L"));
-        std::unique_ptr<Placed<CommunityPluginsController>> bar(new Placed<CommunityPluginsController>);
+        std::unique_ptr<Community> bar(new Community);
         bar->setWebPage(&view);
         bar->setPlace(account, place);
         bar->setUrlOnPage(account);
