@@ -310,6 +310,25 @@ private slots:
         QVERIFY(heartbeat.getCheckTimer().remainingTime() <= remaining);
     }
 
+    // Two silent pages share a clock; the one deleted first, whose check timer was started
+    // first, reports nothing, while the other reports its silence once.
+    void aDestroyedPageNeverReportsItsHeartbeat()
+    {
+        ManualClock clock;
+        auto *gone = new WebPage(nullptr, &clock);
+        QVERIFY(load(*gone, QUrl::fromLocalFile(heartbeatPage())));
+        WebPage kept(nullptr, &clock);
+        QVERIFY(load(kept, QUrl::fromLocalFile(heartbeatPage())));
+        LogCapture capture;
+        delete gone;
+        clock.advance(9001);
+        QTRY_COMPARE_WITH_TIMEOUT(capture.matching(failedLine).size(), 1, 10000);
+        // The deleted page's timer was due before the kept one's: its check would have come
+        // first.
+        QCoreApplication::processEvents();
+        QCOMPARE(capture.matching(failedLine).size(), 1);
+    }
+
     void enableWithoutAFrameIsRefused()
     {
         ManualClock clock;
