@@ -2,6 +2,7 @@
 // alerts and console lines in the log, and the JavaScript heartbeat on real off-screen pages
 // with a clock the test drives.
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -310,22 +311,30 @@ private slots:
         QVERIFY(heartbeat.getCheckTimer().remainingTime() <= remaining);
     }
 
-    // Two silent pages share a clock; the one deleted first, whose check timer was started
-    // first, reports nothing, while the other reports its silence once.
+    // Two silent pages share a clock. The heartbeat of the one deleted goes with it, so its
+    // check (due before the kept page's: its timer started first) never reports; the kept
+    // page reports its silence once.
     void aDestroyedPageNeverReportsItsHeartbeat()
     {
         ManualClock clock;
         auto *gone = new WebPage(nullptr, &clock);
         QVERIFY(load(*gone, QUrl::fromLocalFile(heartbeatPage())));
+        // The page's script sees the heartbeat object itself.
+        QPointer<QObject> goneHeartbeat =
+            qvariant_cast<QObject *>(run(*gone, QStringLiteral("heartbeat")));
+        QVERIFY(goneHeartbeat);
+        QSignalSpy goneFailed(goneHeartbeat.data(), SIGNAL(heartbeatFailed()));
         WebPage kept(nullptr, &clock);
         QVERIFY(load(kept, QUrl::fromLocalFile(heartbeatPage())));
+        QSignalSpy keptFailed(qvariant_cast<QObject *>(run(kept, QStringLiteral("heartbeat"))),
+                              SIGNAL(heartbeatFailed()));
         LogCapture capture;
+
         delete gone;
+        QVERIFY(!goneHeartbeat);
         clock.advance(9001);
-        QTRY_COMPARE_WITH_TIMEOUT(capture.matching(failedLine).size(), 1, 10000);
-        // The deleted page's timer was due before the kept one's: its check would have come
-        // first.
-        QCoreApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(keptFailed.count(), 1, 10000);
+        QCOMPARE(goneFailed.count(), 0);
         QCOMPARE(capture.matching(failedLine).size(), 1);
     }
 
