@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegExp>
+#include <QSignalBlocker>
 #include <QTextCodec>
 #include <QTextStream>
 
@@ -21,9 +22,12 @@ namespace {
 
 const qint64 maximumFileSize = 5000000;
 const int minimumFields = 13;
-// Steps that go to the controller's thread in one trip: enough to spare the import most
-// of its waits for that thread, few enough to keep each trip short there.
+// Steps that go to the controller's thread in one trip: enough to spare both threads most
+// of the hand-overs, few enough to keep each trip short there.
 const int stepsPerTrip = 128;
+// Trips on their way at once: the import reads ahead of the controller's thread by at most
+// this many.
+const int tripsAhead = 4;
 
 QString textOf(const QDomElement &parent, const QString &name)
 {
@@ -36,6 +40,12 @@ void toGuiThread(const QSharedPointer<T> &object)
     object->moveToThread(QCoreApplication::instance()->thread());
 }
 
+void addQuietly(const QSharedPointer<MetaContact> &meta, const QSharedPointer<ContactItem> &item)
+{
+    const QSignalBlocker quiet(item.data());
+    meta->addItem(item);
+}
+
 } // namespace
 
 GGContactListParser::GGContactListParser(const QString &fileName, const QString &accountId,
@@ -43,7 +53,9 @@ GGContactListParser::GGContactListParser(const QString &fileName, const QString 
     : fileName(fileName)
     , accountId(accountId)
     , controller(controller ? controller : ContactsController::getInstance())
+    , steps(stepsPerTrip, tripsAhead)
 {
+    steps.setReceiver(this->controller);
 }
 
 GGContactListParser::~GGContactListParser()
@@ -94,6 +106,7 @@ bool GGContactListParser::getTxtVersion()
     if (lines.isEmpty())
         return false;
 
+    buildContactIndex();
     const QRegExp digits(QStringLiteral("[0-9]*"));
     // Group names accepted so far; read and written only by the queued steps.
     QSet<QString> accepted;
@@ -111,8 +124,9 @@ bool GGContactListParser::getTxtVersion()
             if (!fields.at(i).isEmpty())
                 candidates.append(fields.at(i));
         }
-        queueStep([this, &accepted, candidates, number, display = fields.at(3),
-                   first = fields.at(0), last = fields.at(1)] {
+        const QSharedPointer<MetaContact> contact =
+            makeContact(fields.at(3), number, fields.at(0), fields.at(1));
+        steps.queue([this, &accepted, candidates, contact] {
             // The line's groups in order, without the names the group step refuses.
             QStringList groups;
             QSet<QString> refused;
@@ -128,11 +142,12 @@ bool GGContactListParser::getTxtVersion()
                 }
                 groups.append(group);
             }
-            contactStep(display, number, first, last, groups);
+            if (contact)
+                listContact(contact, groups);
         });
         anyLine = true;
     }
-    runQueuedSteps();
+    steps.finish();
     return anyLine;
 }
 
@@ -165,7 +180,7 @@ bool GGContactListParser::getXmlVersion()
         const QDomElement nameElement = group.firstChildElement(QStringLiteral("Name"));
         if (idElement.isNull() || nameElement.isNull())
             continue;
-        queueStep([this, &groupNames, &recordedNames, id = idElement.firstChild().nodeValue(),
+        steps.queue([this, &groupNames, &recordedNames, id = idElement.firstChild().nodeValue(),
                    name = nameElement.firstChild().nodeValue()] {
             if (groupNames.contains(id) || recordedNames.contains(name) || !groupStep(name))
                 return;
@@ -173,8 +188,9 @@ bool GGContactListParser::getXmlVersion()
             recordedNames.insert(name);
         });
     }
-    runQueuedSteps();
+    steps.finish();
 
+    buildContactIndex();
     for (QDomElement contact = contacts.firstChildElement(QStringLiteral("Contact"));
          !contact.isNull(); contact = contact.nextSiblingElement(QStringLiteral("Contact"))) {
         QStringList names;
@@ -190,70 +206,61 @@ bool GGContactListParser::getXmlVersion()
             joined.insert(found.value());
         }
         // The avatar address is not fetched; the contact's account supplies avatars.
-        queueStep([this, names, display = textOf(contact, QStringLiteral("ShowName")),
-                   number = textOf(contact, QStringLiteral("GGNumber")),
-                   first = textOf(contact, QStringLiteral("FirstName")),
-                   last = textOf(contact, QStringLiteral("LastName"))] {
-            contactStep(display, number, first, last, names);
-        });
+        const QSharedPointer<MetaContact> made = makeContact(
+            textOf(contact, QStringLiteral("ShowName")), textOf(contact, QStringLiteral("GGNumber")),
+            textOf(contact, QStringLiteral("FirstName")), textOf(contact, QStringLiteral("LastName")));
+        if (made)
+            steps.queue([this, names, made] { listContact(made, names); });
     }
-    runQueuedSteps();
+    steps.finish();
     return true;
 }
 
-void GGContactListParser::queueStep(std::function<void()> step)
+void GGContactListParser::buildContactIndex()
 {
-    queuedSteps.append(std::move(step));
-    if (queuedSteps.size() >= stepsPerTrip)
-        runQueuedSteps();
-}
-
-void GGContactListParser::runQueuedSteps()
-{
-    const QList<std::function<void()>> steps = std::move(queuedSteps);
-    queuedSteps.clear();
-    if (steps.isEmpty())
+    if (contactIndex.built)
         return;
-    inControllerThread([&steps] {
-        for (const std::function<void()> &step : steps)
-            step();
+    contactIndex.built = true;
+    inControllerThread([this] {
+        for (const QSharedPointer<Contact> &contact : controller->getContacts()) {
+            contactIndex.names.insert(contact->getName());
+            if (!contact->inherits("MetaContact"))
+                continue;
+            for (const QSharedPointer<ImContactItem> &item :
+                 contact.staticCast<MetaContact>()->getItems<ImContactItem>()) {
+                if (!contactIndex.loginInternal.contains(item->getLogin()))
+                    contactIndex.loginInternal.insert(item->getLogin(), contact->isInternal());
+            }
+        }
         return true;
     });
 }
 
-void GGContactListParser::buildIndex()
+void GGContactListParser::buildGroupIndex()
 {
-    if (index.built)
+    if (groupsIndexed)
         return;
-    index.built = true;
+    groupsIndexed = true;
     for (const QSharedPointer<Group> &group : controller->getGroups()) {
-        if (!index.groups.contains(group->getName()))
-            index.groups.insert(group->getName(), group);
-    }
-    for (const QSharedPointer<Contact> &contact : controller->getContacts()) {
-        index.contactNames.insert(contact->getName());
-        if (!contact->inherits("MetaContact"))
-            continue;
-        for (const QSharedPointer<ImContactItem> &item :
-             contact.staticCast<MetaContact>()->getItems<ImContactItem>()) {
-            if (!index.loginInternal.contains(item->getLogin()))
-                index.loginInternal.insert(item->getLogin(), contact->isInternal());
-        }
+        if (!groups.contains(group->getName()))
+            groups.insert(group->getName(), group);
     }
 }
 
 QString GGContactListParser::uniqueName(const QString &displayName)
 {
-    if (!index.contactNames.contains(displayName))
-        return displayName;
     // Names are only ever added during the import, so every counter below the one kept
-    // for this display name stays taken.
-    int &counter = index.nextCounter[displayName];
-    counter = qMax(counter, 2);
+    // for this display name stays taken, and a display name with a counter is taken.
+    const auto kept = contactIndex.nextCounter.find(displayName);
+    if (kept == contactIndex.nextCounter.end() && !contactIndex.names.contains(displayName))
+        return displayName;
+    int &counter = kept != contactIndex.nextCounter.end()
+        ? kept.value()
+        : contactIndex.nextCounter.insert(displayName, 2).value();
     QString name;
     do {
         name = QStringLiteral("%1 (%2)").arg(displayName).arg(counter++);
-    } while (index.contactNames.contains(name));
+    } while (contactIndex.names.contains(name));
     return name;
 }
 
@@ -268,9 +275,10 @@ bool GGContactListParser::addItem(const QString &displayName, const QString &num
 {
     // The export's avatar address is not fetched; the contact's account supplies avatars.
     Q_UNUSED(avatarUrl)
-    return inControllerThread([=] {
-        return contactStep(displayName, number, firstName, lastName, groups);
-    });
+    buildContactIndex();
+    const QSharedPointer<MetaContact> contact =
+        makeContact(displayName, number, firstName, lastName);
+    return contact && inControllerThread([&] { return listContact(contact, groups); });
 }
 
 bool GGContactListParser::groupStep(const QString &name)
@@ -278,8 +286,8 @@ bool GGContactListParser::groupStep(const QString &name)
     QString refusal;
     if (!AccountsValidator::validateGroupName(false, refusal, name, *controller))
         return false;
-    buildIndex();
-    if (!index.groups.value(name)) {
+    buildGroupIndex();
+    if (!groups.value(name)) {
         QSharedPointer<Contact> self;
         new Group(self);
         toGuiThread(self);
@@ -288,24 +296,27 @@ bool GGContactListParser::groupStep(const QString &name)
         self->blockSignals(false);
         const QSharedPointer<Group> group = self.staticCast<Group>();
         controller->addGroup(group);
-        index.groups.insert(name, group);
+        groups.insert(name, group);
     }
     ++groupCount;
     return true;
 }
 
-bool GGContactListParser::contactStep(const QString &displayName, const QString &number,
-                                      const QString &firstName, const QString &lastName,
-                                      const QStringList &groups)
+QSharedPointer<MetaContact> GGContactListParser::makeContact(const QString &displayName,
+                                                         const QString &number,
+                                                         const QString &firstName,
+                                                         const QString &lastName)
 {
     if (displayName.isEmpty() || number.isEmpty())
-        return false;
-    buildIndex();
-    const auto known = index.loginInternal.constFind(number);
-    if (known != index.loginInternal.constEnd() && !known.value())
-        return false;
+        return QSharedPointer<MetaContact>();
+    const auto known = contactIndex.loginInternal.constFind(number);
+    if (known != contactIndex.loginInternal.constEnd() && !known.value())
+        return QSharedPointer<MetaContact>();
     const QString name = uniqueName(displayName);
 
+    // Nothing is connected to the new objects yet, so what they announce while they are
+    // filled reaches no one. An item's announcement of its new owner would travel through
+    // the contact's queued relay to no one: it is not sent at all.
     QSharedPointer<ContactItem> imSelf;
     new ImContactItem(imSelf);
     toGuiThread(imSelf);
@@ -318,13 +329,7 @@ bool GGContactListParser::contactStep(const QString &displayName, const QString 
     toGuiThread(contact);
     const QSharedPointer<MetaContact> meta = contact.staticCast<MetaContact>();
     meta->setName(name);
-    meta->addItem(imSelf);
-    for (const QString &group : groups) {
-        if (controller->getBlackListGroups().contains(group))
-            continue;
-        if (const QSharedPointer<Group> parent = index.groups.value(group))
-            meta->addParent(parent);
-    }
+    addQuietly(meta, imSelf);
     if (!firstName.isEmpty() || !lastName.isEmpty()) {
         QSharedPointer<ContactItem> addressSelf;
         new AddressContactItem(addressSelf);
@@ -333,12 +338,28 @@ bool GGContactListParser::contactStep(const QString &displayName, const QString 
             addressSelf.staticCast<AddressContactItem>();
         address->setFirstName(firstName);
         address->setLastName(lastName);
-        meta->addItem(addressSelf);
+        addQuietly(meta, addressSelf);
     }
-    controller->addContact(contact, true);
-    index.contactNames.insert(name);
-    if (!index.loginInternal.contains(number))
-        index.loginInternal.insert(number, contact->isInternal());
+    contactIndex.names.insert(name);
+    if (known == contactIndex.loginInternal.constEnd())
+        contactIndex.loginInternal.insert(number, meta->isInternal());
+    return meta;
+}
+
+bool GGContactListParser::listContact(const QSharedPointer<MetaContact> &meta,
+                                      const QStringList &groupNames)
+{
+    if (!controller)
+        return false;
+    buildGroupIndex();
+    const QStringList reserved = controller->getBlackListGroups();
+    for (const QString &group : groupNames) {
+        if (reserved.contains(group))
+            continue;
+        if (const QSharedPointer<Group> parent = groups.value(group))
+            meta->addParent(parent);
+    }
+    controller->addContact(meta, true);
     ++contactCount;
     return true;
 }

@@ -1,21 +1,23 @@
 #ifndef HOLLET_GGCONTACTLISTPARSER_H
 #define HOLLET_GGCONTACTLISTPARSER_H
 
-// Imports a Gadu-Gadu contact-list export (text or XML form) on a thread of its own. Every
-// step that reads or changes the contact list runs in the controller's (GUI) thread, in
-// the order of the file, while the import thread waits for it.
+// Imports a Gadu-Gadu contact-list export (text or XML form) on a thread of its own. The
+// import thread reads the file and makes the new contacts; every step that reads or changes
+// the contact list runs in the controller's (GUI) thread, in the order of the file.
 
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QSharedPointer>
 #include <QStringList>
 #include <QThread>
 #include <QWeakPointer>
 
-#include <functional>
+#include "tripqueue.h"
 
 class ContactsController;
 class Group;
+class MetaContact;
 class QFile;
 
 class GGContactListParser : public QThread
@@ -44,44 +46,48 @@ protected:
     void run() override;
 
 private:
-    // What the import needs to know of the list, read once from the controller and kept up
-    // to date with the import's own additions, so that no step walks the whole list.
-    struct Index
+    // What the import knows of the listed contacts: read once from the controller, then
+    // kept up to date with the import's own contacts by the import thread alone, so that no
+    // step walks the whole list.
+    struct ContactIndex
     {
         bool built = false;
-        QSet<QString> contactNames;
+        QSet<QString> names;
         // Per display name: the next counter worth trying for "name (counter)"; every lower
         // one is taken.
         QHash<QString, int> nextCounter;
         // Per login: whether the first listed meta contact with that login is internal.
         QHash<QString, bool> loginInternal;
-        // Per name: the first listed group of that name.
-        QHash<QString, QWeakPointer<Group>> groups;
     };
 
     bool openFile(QFile &file) const;
     template <class F>
     bool inControllerThread(F step);
-    // Steps wait here and go to the controller's thread together, in file order, while
-    // the import waits for them.
-    void queueStep(std::function<void()> step);
-    void runQueuedSteps();
+
+    // The contact step in two halves. The first runs in the import's thread: it checks the
+    // number, picks the name and makes the new objects, which nobody sees yet (null when the
+    // step refuses the contact). The second runs in the controller's thread and lists them.
+    QSharedPointer<MetaContact> makeContact(const QString &displayName, const QString &number,
+                                            const QString &firstName, const QString &lastName);
+    bool listContact(const QSharedPointer<MetaContact> &meta, const QStringList &groupNames);
+    void buildContactIndex();
+    QString uniqueName(const QString &displayName);
 
     // These run in the controller's thread.
     bool groupStep(const QString &name);
-    bool contactStep(const QString &displayName, const QString &number,
-                     const QString &firstName, const QString &lastName,
-                     const QStringList &groups);
-    void buildIndex();
-    QString uniqueName(const QString &displayName);
+    void buildGroupIndex();
 
     QString fileName;
     QString accountId;
     QPointer<ContactsController> controller;
     int contactCount = 0;
     int groupCount = 0;
-    Index index;
-    QList<std::function<void()>> queuedSteps;
+    ContactIndex contactIndex;
+    // Per name: the first listed group of that name; the controller's thread alone uses it.
+    bool groupsIndexed = false;
+    QHash<QString, QWeakPointer<Group>> groups;
+    // Steps for the controller's thread, run there in file order while the import reads on.
+    TripQueue steps;
 };
 
 #endif

@@ -168,7 +168,7 @@ Outcome import(const QString &path)
                          outcome.ok = ok;
                          outcome.contacts = parser.getContactCount();
                          outcome.groups = parser.getGroupCount();
-                         expectedBatches = (outcome.contacts ? 3 : 0) + (outcome.groups ? 1 : 0)
+                         expectedBatches = (outcome.contacts ? 2 : 0) + (outcome.groups ? 1 : 0)
                              + (outcome.contacts && outcome.groups ? 1 : 0);
                          if (batches >= expectedBatches)
                              loop.quit();
@@ -215,6 +215,8 @@ int main(int argc, char *argv[])
     for (const double megabytes : qAsConst(sizes)) {
         const qint64 size = qMin<qint64>(qint64(megabytes * 1000000), 5000000);
         for (const Case &shape : cases) {
+            if (qEnvironmentVariableIsSet("ONLY") && qEnvironmentVariable("ONLY") != QLatin1String(shape.shape).left(5) + (shape.xml ? "x" : "t"))
+                continue;
             const QString path = dir.path() + (shape.xml ? QStringLiteral("/list.xml")
                                                          : QStringLiteral("/list.txt"));
             const QByteArray content = shape.make(size);

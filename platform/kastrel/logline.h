@@ -4,6 +4,7 @@
 // The one log-line prefix of the project: "dd-MM-yy HH:mm:ss [ source:line ]: " then the thread.
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QString>
 
 namespace Log {
@@ -20,6 +21,14 @@ QDebug line(QDebug stream, const QString &source, int line);
 // As line(), with the site formed beforehand.
 QDebug lineAt(QDebug stream, const QString &site);
 
+// Whether the main program lets lines of this level through (the default category's rules).
+// Once the category is gone, during static destruction, every line goes out as before.
+inline bool isEnabled(QtMsgType type)
+{
+    const QLoggingCategory *category = QLoggingCategory::defaultCategory();
+    return !category || category->isEnabled(type);
+}
+
 } // namespace Log
 
 // Each call site forms its site text once; the text outlives every static object, as lines
@@ -30,10 +39,16 @@ QDebug lineAt(QDebug stream, const QString &site);
             new QString(::Log::site(::Log::sourceName(__FILE__), __LINE__));                  \
         return *site;                                                                          \
     }())
-#define LOG_DEBUG() ::Log::lineAt(qDebug(), LOG_SITE_())
-#define LOG_WARNING() ::Log::lineAt(qWarning(), LOG_SITE_())
+// A line of a level that the main program switched off (logging rules for the default
+// category) is dropped before any of it is formatted, as Qt would drop it after.
+#define LOG_IF_ENABLED_(type)                                                                  \
+    for (bool enabled_ = ::Log::isEnabled(type); enabled_; enabled_ = false)
+#define LOG_DEBUG() LOG_IF_ENABLED_(QtDebugMsg)::Log::lineAt(qDebug(), LOG_SITE_())
+#define LOG_WARNING() LOG_IF_ENABLED_(QtWarningMsg)::Log::lineAt(qWarning(), LOG_SITE_())
 // For lines whose source name and number are part of the product's documented output.
-#define LOG_DEBUG_AT(source, number) ::Log::line(qDebug(), QStringLiteral(source), number)
-#define LOG_WARNING_AT(source, number) ::Log::line(qWarning(), QStringLiteral(source), number)
+#define LOG_DEBUG_AT(source, number)                                                           \
+    LOG_IF_ENABLED_(QtDebugMsg)::Log::line(qDebug(), QStringLiteral(source), number)
+#define LOG_WARNING_AT(source, number)                                                         \
+    LOG_IF_ENABLED_(QtWarningMsg)::Log::line(qWarning(), QStringLiteral(source), number)
 
 #endif

@@ -394,7 +394,6 @@ void TestGGContactListParser::oneGroupBatches()
     QVERIFY(run(dir.path() + QLatin1Char('/') + fileName));
     QTRY_COMPARE(groupsChanged.count(), 1);
     QTRY_COMPARE(itemsAdded.count(), 1);
-    QTRY_COMPARE(contactsChanged.count(), 1);
     QCOMPARE(groupsAdded.count(), 1);
     QCOMPARE(contactsAdded.count(), 1);
     QCOMPARE(itemsChanged.count(), 0);
@@ -435,11 +434,8 @@ void TestGGContactListParser::oneGroupBatches()
         contactsAdded.first().first().value<QList<ContactsController::Event<Contact>>>();
     const auto itemRecords =
         itemsAdded.first().first().value<QList<ContactsController::Event<ContactItem>>>();
-    const auto contactChanges =
-        contactsChanged.first().first().value<QList<ContactsController::Event<Contact>>>();
     QCOMPARE(contactRecords.size(), count);
     QCOMPARE(itemRecords.size(), 2 * count);
-    QCOMPARE(contactChanges.size(), count);
     for (int i = 0; i < count; ++i) {
         const QSharedPointer<MetaContact> meta = contacts.at(i).staticCast<MetaContact>();
         QCOMPARE(contactRecords.at(i).object, contacts.at(i));
@@ -448,13 +444,20 @@ void TestGGContactListParser::oneGroupBatches()
         QCOMPARE(itemRecords.at(2 * i).object, meta->getItem(0));
         QCOMPARE(itemRecords.at(2 * i + 1).object, meta->getItem(1));
         QVERIFY(itemRecords.at(2 * i).isBare() && itemRecords.at(2 * i + 1).isBare());
-        // The owner learns of its items' new owner once: one record per snapshot.
-        QCOMPARE(contactChanges.at(i).object, contacts.at(i));
-        QVERIFY(contactChanges.at(i).copy.isNull());
-        QCOMPARE(contactChanges.at(i).property, QStringLiteral("contact"));
         QVERIFY(contactRecords.at(i).time.isValid());
         QCOMPARE(contactRecords.at(i).time.timeSpec(), Qt::LocalTime);
     }
+
+    // The items joined their contacts before anyone listened to them, so no change of an
+    // imported contact is announced: the first change batch holds only a later change.
+    contacts.last()->setInternal(true);
+    QTRY_COMPARE(contactsChanged.count(), 1);
+    const auto contactChanges =
+        contactsChanged.first().first().value<QList<ContactsController::Event<Contact>>>();
+    QCOMPARE(contactChanges.size(), 1);
+    QCOMPARE(contactChanges.first().object, contacts.last());
+    QCOMPARE(contactChanges.first().property, QStringLiteral("internal"));
+    QCOMPARE(itemsChanged.count(), 0);
 }
 
 void TestGGContactListParser::fileSizeLimit()

@@ -63,6 +63,48 @@ private slots:
                      qPrintable(lines.at(i)));
         }
     }
+
+    void switchedOffLevelsAreNotFormatted_data()
+    {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<int>("evaluated");
+        QTest::newRow("all on") << QString() << QStringList{"debug 1", "warning 2"} << 2;
+        QTest::newRow("debug off") << QStringLiteral("default.debug=false")
+                                   << QStringList{"warning 1"} << 1;
+        QTest::newRow("warning off") << QStringLiteral("default.warning=false")
+                                     << QStringList{"debug 1"} << 1;
+        // Rules of other categories leave the lines alone.
+        QTest::newRow("other category off")
+            << QStringLiteral("other.debug=false") << QStringList{"debug 1", "warning 2"} << 2;
+    }
+    void switchedOffLevelsAreNotFormatted()
+    {
+        // A line the main program switched off never reaches the handler, and nothing of it
+        // is computed; the lines that are on keep their order.
+        QFETCH(QString, rules);
+        QFETCH(QStringList, expected);
+        QFETCH(int, evaluated);
+        static QStringList lines;
+        lines.clear();
+        QLoggingCategory::setFilterRules(rules);
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; });
+        int calls = 0;
+        const auto count = [&calls] { return ++calls; };
+        LOG_DEBUG() << "debug" << count();
+        if (calls >= 0)
+            LOG_WARNING() << "warning" << count();
+        else
+            QFAIL("a line macro took the else of its if");
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(calls, evaluated);
+        QStringList tails;
+        for (const QString &line : qAsConst(lines))
+            tails << line.section(QLatin1Char(' '), -2);
+        QCOMPARE(tails, expected);
+    }
 };
 
 HOLLET_TEST_MAIN(TestLogLine)
