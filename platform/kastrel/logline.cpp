@@ -92,4 +92,28 @@ QDebug lineAt(QDebug stream, const QString &site)
     return stream;
 }
 
+namespace {
+
+// Room for the prefix and a usual message, so that the text is not moved as it grows.
+const int usualLineLength = 256;
+
+} // namespace
+
+Line::Line(QtMsgType type, const QString &site)
+    : type(type)
+    , debug(&text)
+{
+    text.reserve(usualLineLength);
+    lineAt(debug, site);
+}
+
+Line::~Line()
+{
+    // As Qt's own stream does at its end: the space after the last item goes.
+    if (debug.autoInsertSpaces() && text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    const QMessageLogContext context(nullptr, 0, nullptr, "default");
+    qt_message_output(type, context, text);
+}
+
 } // namespace Log

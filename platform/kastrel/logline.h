@@ -1,7 +1,8 @@
 #ifndef KASTREL_LOGLINE_H
 #define KASTREL_LOGLINE_H
 
-// The one log-line prefix of the project: "dd-MM-yy HH:mm:ss [ source:line ]: " then the thread.
+// The one log-line prefix of the project: "dd-MM-yy HH:mm:ss [ source:line ]: " then the thread,
+// and the lines that carry it to Qt's message output.
 
 #include <QDebug>
 #include <QLoggingCategory>
@@ -20,6 +21,25 @@ QString site(const QString &source, int line);
 QDebug line(QDebug stream, const QString &source, int line);
 // As line(), with the site formed beforehand.
 QDebug lineAt(QDebug stream, const QString &site);
+
+// One line on its way to Qt's message output: the prefix, then what the caller streams in
+// through Qt's debug stream. The text gathers in one buffer, sized once, and goes out whole
+// when the line ends, as a line of qDebug() or qWarning() would.
+class Line
+{
+public:
+    Line(QtMsgType type, const QString &site);
+    ~Line();
+    Line(const Line &) = delete;
+    Line &operator=(const Line &) = delete;
+
+    QDebug &stream() { return debug; }
+
+private:
+    const QtMsgType type;
+    QString text;
+    QDebug debug;
+};
 
 // Whether the main program lets lines of this level through (the default category's rules).
 // Once the category is gone, during static destruction, every line goes out as before.
@@ -43,8 +63,8 @@ inline bool isEnabled(QtMsgType type)
 // category) is dropped before any of it is formatted, as Qt would drop it after.
 #define LOG_IF_ENABLED_(type)                                                                  \
     for (bool enabled_ = ::Log::isEnabled(type); enabled_; enabled_ = false)
-#define LOG_DEBUG() LOG_IF_ENABLED_(QtDebugMsg)::Log::lineAt(qDebug(), LOG_SITE_())
-#define LOG_WARNING() LOG_IF_ENABLED_(QtWarningMsg)::Log::lineAt(qWarning(), LOG_SITE_())
+#define LOG_DEBUG() LOG_IF_ENABLED_(QtDebugMsg)::Log::Line(QtDebugMsg, LOG_SITE_()).stream()
+#define LOG_WARNING() LOG_IF_ENABLED_(QtWarningMsg)::Log::Line(QtWarningMsg, LOG_SITE_()).stream()
 // For lines whose source name and number are part of the product's documented output.
 #define LOG_DEBUG_AT(source, number)                                                           \
     LOG_IF_ENABLED_(QtDebugMsg)::Log::line(qDebug(), QStringLiteral(source), number)

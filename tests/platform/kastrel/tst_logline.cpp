@@ -64,6 +64,34 @@ private slots:
         }
     }
 
+    void linesReadAsQtsOwnStreamWritesThem()
+    {
+        // The same items streamed into a line and into Qt's own debug stream behind the same
+        // prefix give the same text: spaces, quoting, types with their own stream operator.
+        static QStringList lines;
+        lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { lines << message; });
+        const QString site = Log::site(QStringLiteral("tst_logline.cpp"), 1);
+        const QString quoted = QStringLiteral("Ala \"K.\" ");
+        const QUrl url(QStringLiteral("http://example.org/a b"));
+        const QStringList list{QStringLiteral("a"), QString()};
+        const auto both = [&](const std::function<void(QDebug)> &items) {
+            items(Log::Line(QtDebugMsg, site).stream());
+            items(Log::lineAt(qDebug(), site));
+        };
+        both([&](QDebug d) { d << "addContact:" << quoted; });
+        both([&](QDebug d) { d.noquote() << quoted << 12 << 'x'; });
+        both([&](QDebug d) { d.nospace() << "a" << 1 << quoted; });
+        both([&](QDebug d) { d << url << list << QByteArray("bytes"); });
+        both([&](QDebug d) { d << QString(400, QLatin1Char('y')); });
+        both([](QDebug) {});
+        qInstallMessageHandler(previous);
+        QCOMPARE(lines.size(), 12);
+        for (int i = 0; i < lines.size(); i += 2)
+            QCOMPARE(lines.at(i).mid(17), lines.at(i + 1).mid(17));
+    }
+
     void switchedOffLevelsAreNotFormatted_data()
     {
         QTest::addColumn<QString>("rules");
