@@ -5,12 +5,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegExp>
 #include <QSignalBlocker>
 #include <QTextCodec>
 #include <QTextStream>
 
 #include <logline.h>
+
+#include <algorithm>
 
 #include "ContactList/addresscontactitem.h"
 #include "ContactList/contactscontroller.h"
@@ -28,6 +29,13 @@ const int stepsPerTrip = 128;
 // Trips on their way at once: the import reads ahead of the controller's thread by at most
 // this many.
 const int tripsAhead = 4;
+
+// Whether the field is a number as the export writes it: ASCII digits only, maybe none.
+bool isNumber(const QStringRef &field)
+{
+    return std::all_of(field.cbegin(), field.cend(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 
 QString textOf(const QDomElement &parent, const QString &name)
 {
@@ -106,26 +114,24 @@ bool GGContactListParser::getTxtVersion()
     if (lines.isEmpty())
         return false;
 
-    buildContactIndex();
-    const QRegExp digits(QStringLiteral("[0-9]*"));
+    buildContactIndex(lines.size());
     // Group names accepted so far; read and written only by the queued steps.
     QSet<QString> accepted;
     bool anyLine = false;
     for (const QString &line : qAsConst(lines)) {
-        const QStringList fields = line.split(QLatin1Char(';'));
+        // Only the fields read become strings of their own.
+        const QVector<QStringRef> fields = line.splitRef(QLatin1Char(';'));
         const int n = fields.size();
-        if (n < minimumFields)
-            continue;
-        const QString number = fields.at(n - 8);
-        if (!digits.exactMatch(number))
+        if (n < minimumFields || !isNumber(fields.at(n - 8)))
             continue;
         QStringList candidates;
         for (int i = 5; i <= n - 9; ++i) {
             if (!fields.at(i).isEmpty())
-                candidates.append(fields.at(i));
+                candidates.append(fields.at(i).toString());
         }
         const QSharedPointer<MetaContact> contact =
-            makeContact(fields.at(3), number, fields.at(0), fields.at(1));
+            makeContact(fields.at(3).toString(), fields.at(n - 8).toString(),
+                        fields.at(0).toString(), fields.at(1).toString());
         steps.queue([this, &accepted, candidates, contact] {
             // The line's groups in order, without the names the group step refuses.
             QStringList groups;
@@ -190,7 +196,7 @@ bool GGContactListParser::getXmlVersion()
     }
     steps.finish();
 
-    buildContactIndex();
+    buildContactIndex(contacts.childNodes().count());
     for (QDomElement contact = contacts.firstChildElement(QStringLiteral("Contact"));
          !contact.isNull(); contact = contact.nextSiblingElement(QStringLiteral("Contact"))) {
         QStringList names;
@@ -216,12 +222,16 @@ bool GGContactListParser::getXmlVersion()
     return true;
 }
 
-void GGContactListParser::buildContactIndex()
+void GGContactListParser::buildContactIndex(int newContacts)
 {
     if (contactIndex.built)
         return;
     contactIndex.built = true;
-    inControllerThread([this] {
+    inControllerThread([this, newContacts] {
+        // Room for every contact the import may add, so that the sets never grow on the way.
+        const int room = controller->getContacts().size() + newContacts;
+        contactIndex.names.reserve(room);
+        contactIndex.loginInternal.reserve(room);
         for (const QSharedPointer<Contact> &contact : controller->getContacts()) {
             contactIndex.names.insert(contact->getName());
             if (!contact->inherits("MetaContact"))
@@ -250,18 +260,26 @@ void GGContactListParser::buildGroupIndex()
 QString GGContactListParser::uniqueName(const QString &displayName)
 {
     // Names are only ever added during the import, so every counter below the one kept
-    // for this display name stays taken, and a display name with a counter is taken.
+    // for this display name stays taken, and a display name with a counter is taken. The
+    // name handed out is taken at once: one look-up tells whether it was free and takes it.
+    QSet<QString> &names = contactIndex.names;
     const auto kept = contactIndex.nextCounter.find(displayName);
-    if (kept == contactIndex.nextCounter.end() && !contactIndex.names.contains(displayName))
-        return displayName;
+    if (kept == contactIndex.nextCounter.end()) {
+        const int taken = names.size();
+        names.insert(displayName);
+        if (names.size() != taken)
+            return displayName;
+    }
     int &counter = kept != contactIndex.nextCounter.end()
         ? kept.value()
         : contactIndex.nextCounter.insert(displayName, 2).value();
-    QString name;
-    do {
-        name = QStringLiteral("%1 (%2)").arg(displayName).arg(counter++);
-    } while (contactIndex.names.contains(name));
-    return name;
+    for (;;) {
+        const QString name = QStringLiteral("%1 (%2)").arg(displayName).arg(counter++);
+        const int taken = names.size();
+        names.insert(name);
+        if (names.size() != taken)
+            return name;
+    }
 }
 
 bool GGContactListParser::addGroup(const QString &name)
@@ -275,7 +293,7 @@ bool GGContactListParser::addItem(const QString &displayName, const QString &num
 {
     // The export's avatar address is not fetched; the contact's account supplies avatars.
     Q_UNUSED(avatarUrl)
-    buildContactIndex();
+    buildContactIndex(1);
     const QSharedPointer<MetaContact> contact =
         makeContact(displayName, number, firstName, lastName);
     return contact && inControllerThread([&] { return listContact(contact, groups); });
@@ -309,8 +327,11 @@ QSharedPointer<MetaContact> GGContactListParser::makeContact(const QString &disp
 {
     if (displayName.isEmpty() || number.isEmpty())
         return QSharedPointer<MetaContact>();
-    const auto known = contactIndex.loginInternal.constFind(number);
-    if (known != contactIndex.loginInternal.constEnd() && !known.value())
+    // One look-up tells whether the number is known, and keeps a place for it if not.
+    const int knownLogins = contactIndex.loginInternal.size();
+    bool &internal = contactIndex.loginInternal[number];
+    const bool newLogin = contactIndex.loginInternal.size() != knownLogins;
+    if (!newLogin && !internal)
         return QSharedPointer<MetaContact>();
     const QString name = uniqueName(displayName);
 
@@ -340,9 +361,8 @@ QSharedPointer<MetaContact> GGContactListParser::makeContact(const QString &disp
         address->setLastName(lastName);
         addQuietly(meta, addressSelf);
     }
-    contactIndex.names.insert(name);
-    if (known == contactIndex.loginInternal.constEnd())
-        contactIndex.loginInternal.insert(number, meta->isInternal());
+    if (newLogin)
+        internal = meta->isInternal();
     return meta;
 }
 

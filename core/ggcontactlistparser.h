@@ -70,7 +70,9 @@ private:
     QSharedPointer<MetaContact> makeContact(const QString &displayName, const QString &number,
                                             const QString &firstName, const QString &lastName);
     bool listContact(const QSharedPointer<MetaContact> &meta, const QStringList &groupNames);
-    void buildContactIndex();
+    // Reads the listed contacts, with room for the given number of new ones.
+    void buildContactIndex(int newContacts);
+    // The first free name for the display name, taken at once for the new contact.
     QString uniqueName(const QString &displayName);
 
     // These run in the controller's thread.

@@ -35,7 +35,8 @@ void AbstractContactItem::setId(const QString &id)
 QSharedPointer<AbstractContactItem> AbstractContactItem::changeSnapshot()
 {
     static const QMetaMethod announcement = QMetaMethod::fromSignal(&AbstractContactItem::changed);
-    return isSignalConnected(announcement) ? clone() : QSharedPointer<AbstractContactItem>();
+    // A snapshot goes with the announcement, which reaches no one while signals are blocked.
+    return !signalsBlocked() && isSignalConnected(announcement) ? clone() : QSharedPointer<AbstractContactItem>();
 }
 
 void AbstractContactItem::announce(const QSharedPointer<AbstractContactItem> &copy,

@@ -57,7 +57,8 @@ QSharedPointer<Contact> Contact::changeSnapshot()
 {
     static const QMetaMethod announcement = QMetaMethod::fromSignal(
         qOverload<QSharedPointer<Contact>, QSharedPointer<Contact>, QString>(&Contact::changed));
-    return isSignalConnected(announcement) ? clone() : QSharedPointer<Contact>();
+    // A snapshot goes with the announcement, which reaches no one while signals are blocked.
+    return !signalsBlocked() && isSignalConnected(announcement) ? clone() : QSharedPointer<Contact>();
 }
 
 void Contact::announce(const QSharedPointer<Contact> &copy, const QString &property)
