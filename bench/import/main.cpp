@@ -6,7 +6,8 @@
 // finishes with every contact in the list and every change handled by the controller;
 // "announced" is the moment the last batch left the controller, which waits 1000 ms after
 // the last change.
-// Usage: bench-import [megabytes...] (default 1 5; at most 5)
+// Usage: bench-import [--case name] [megabytes...] (default 1 5; at most 5); the names of the
+// cases are text-name, text-group, xml-groups and xml-group.
 
 #include <QApplication>
 #include <QDomDocument>
@@ -97,6 +98,7 @@ QByteArray xmlOneGroup(qint64 size)
 
 struct Case
 {
+    const char *name;
     const char *form;
     const char *shape;
     bool xml;
@@ -198,16 +200,22 @@ int main(int argc, char *argv[])
     const QSharedPointer<ProtocolPlugin> account = TestAccount::make(accountId, QStringLiteral("gg"));
 
     QList<double> sizes;
-    for (const QString &argument : app.arguments().mid(1))
-        sizes << argument.toDouble();
+    QString only;
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        if (arguments.at(i) == QLatin1String("--case") && i + 1 < arguments.size())
+            only = arguments.at(++i);
+        else
+            sizes << arguments.at(i).toDouble();
+    }
     if (sizes.isEmpty())
         sizes = {1, 5};
 
     const Case cases[] = {
-        {"text form", "one display name", false, textOneName},
-        {"text form", "one group", false, textOneGroup},
-        {"XML form", "distinct groups only", true, xmlGroupsOnly},
-        {"XML form", "one group", true, xmlOneGroup},
+        {"text-name", "text form", "one display name", false, textOneName},
+        {"text-group", "text form", "one group", false, textOneGroup},
+        {"xml-groups", "XML form", "distinct groups only", true, xmlGroupsOnly},
+        {"xml-group", "XML form", "one group", true, xmlOneGroup},
     };
     printf("TZ %s\n", qEnvironmentVariableIsSet("TZ") ? qPrintable(qEnvironmentVariable("TZ"))
                                                       : "unset");
@@ -215,7 +223,7 @@ int main(int argc, char *argv[])
     for (const double megabytes : qAsConst(sizes)) {
         const qint64 size = qMin<qint64>(qint64(megabytes * 1000000), 5000000);
         for (const Case &shape : cases) {
-            if (qEnvironmentVariableIsSet("ONLY") && qEnvironmentVariable("ONLY") != QLatin1String(shape.shape).left(5) + (shape.xml ? "x" : "t"))
+            if (!only.isEmpty() && only != QLatin1String(shape.name))
                 continue;
             const QString path = dir.path() + (shape.xml ? QStringLiteral("/list.xml")
                                                          : QStringLiteral("/list.txt"));
