@@ -38,22 +38,6 @@ QList<QThread *> repeated(int count, QThread *thread)
     return QVector<QThread *>(count, thread).toList();
 }
 
-// Runs a function on a thread of its own.
-class Worker : public QThread
-{
-public:
-    explicit Worker(std::function<void()> body)
-        : body(std::move(body))
-    {
-    }
-
-protected:
-    void run() override { body(); }
-
-private:
-    std::function<void()> body;
-};
-
 } // namespace
 
 class TestTripQueue : public QObject
@@ -90,7 +74,7 @@ void TestTripQueue::stepsRunInOrderInTheReceiversThread()
     QList<QThread *> freedIn;
     QMutex lock;
     bool finished = false;
-    Worker worker([&] {
+    const QScopedPointer<QThread> worker(QThread::create([&] {
         TripQueue queue(perTrip, ahead);
         queue.setReceiver(&receiver);
         for (int i = 0; i < count; ++i) {
@@ -103,16 +87,16 @@ void TestTripQueue::stepsRunInOrderInTheReceiversThread()
         queue.finish();
         // Every step has run once finish() is back.
         finished = ran.size() == count;
-    });
-    worker.start();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 20000);
+    }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
     QVERIFY(finished);
     QList<int> expected;
     for (int i = 0; i < count; ++i)
         expected << i;
     QCOMPARE(ran, expected);
     QCOMPARE(ranIn, repeated(count, QThread::currentThread()));
-    QCOMPARE(freedIn, repeated(count, &worker));
+    QCOMPARE(freedIn, repeated(count, worker.data()));
 }
 
 void TestTripQueue::queuingRunsAheadByAFewTripsAtMost()
@@ -128,7 +112,7 @@ void TestTripQueue::queuingRunsAheadByAFewTripsAtMost()
     QSemaphore holdUp;
     QAtomicInt queued = 0;
     QAtomicInt ran = 0;
-    Worker worker([&] {
+    const QScopedPointer<QThread> worker(QThread::create([&] {
         TripQueue queue(perTrip, ahead);
         queue.setReceiver(&receiver);
         for (int i = 0; i < 100; ++i) {
@@ -140,8 +124,8 @@ void TestTripQueue::queuingRunsAheadByAFewTripsAtMost()
             queued.storeRelaxed(i + 1);
         }
         queue.finish();
-    });
-    worker.start();
+    }));
+    worker->start();
     const int bound = perTrip * ahead - 1;
     QTRY_COMPARE(queued.loadRelaxed(), bound);
     // The worker stays at its bound for as long as the first trip is held up.
@@ -149,7 +133,7 @@ void TestTripQueue::queuingRunsAheadByAFewTripsAtMost()
     QCOMPARE(queued.loadRelaxed(), bound);
     QCOMPARE(ran.loadRelaxed(), 0);
     holdUp.release();
-    QVERIFY(worker.wait(20000));
+    QVERIFY(worker->wait(20000));
     QCOMPARE(ran.loadRelaxed(), 100);
     receiverThread.quit();
     QVERIFY(receiverThread.wait(20000));
@@ -165,7 +149,7 @@ void TestTripQueue::stepsGoWithAReceiverThatIsGone()
     int ran = 0;
     QList<QThread *> freedIn;
     QMutex lock;
-    Worker worker([&] {
+    const QScopedPointer<QThread> worker(QThread::create([&] {
         TripQueue queue(2, 8);
         queue.setReceiver(receiver);
         for (int i = 0; i < 10; ++i) {
@@ -176,14 +160,14 @@ void TestTripQueue::stepsGoWithAReceiverThatIsGone()
         receiverGone.acquire();
         queue.queue([&ran] { ++ran; });
         queue.finish();
-    });
-    worker.start();
+    }));
+    worker->start();
     tripsSent.acquire();
     delete receiver;
     receiverGone.release();
-    QTRY_VERIFY_WITH_TIMEOUT(worker.isFinished(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
     QCOMPARE(ran, 0);
-    QCOMPARE(freedIn, repeated(10, &worker));
+    QCOMPARE(freedIn, repeated(10, worker.data()));
 }
 
 void TestTripQueue::inTheReceiversThreadStepsRunAtEachTrip()
