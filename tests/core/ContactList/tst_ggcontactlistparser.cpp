@@ -205,8 +205,12 @@ void TestGGContactListParser::import()
     QCOMPARE(parser->getGroupCount(), groupCount);
     QCOMPARE(describeAll(controller->getGroups()),
              QStringList({"Group|Rodzina|shown|[]", "Group|Praca|shown|[]"}));
-    for (const QSharedPointer<Contact> &contact : controller->getContacts())
+    // Made on the import's thread, every object lives in the GUI thread once listed.
+    for (const QSharedPointer<Contact> &contact : controller->getContacts()) {
         QCOMPARE(contact->thread(), QCoreApplication::instance()->thread());
+        for (const QSharedPointer<ContactItem> &item : contact.staticCast<MetaContact>()->getItems())
+            QCOMPARE(item->thread(), QCoreApplication::instance()->thread());
+    }
     QTRY_COMPARE(added.count(), 1);
     QCOMPARE(added.first().first().value<QList<ContactsController::Event<Contact> > >().size(),
              contacts.size());
