@@ -187,7 +187,7 @@ bool GGContactListParser::getXmlVersion()
         if (idElement.isNull() || nameElement.isNull())
             continue;
         steps.queue([this, &groupNames, &recordedNames, id = idElement.firstChild().nodeValue(),
-                   name = nameElement.firstChild().nodeValue()] {
+                     name = nameElement.firstChild().nodeValue()] {
             if (groupNames.contains(id) || recordedNames.contains(name) || !groupStep(name))
                 return;
             groupNames.insert(id, name);
@@ -212,9 +212,11 @@ bool GGContactListParser::getXmlVersion()
             joined.insert(found.value());
         }
         // The avatar address is not fetched; the contact's account supplies avatars.
-        const QSharedPointer<MetaContact> made = makeContact(
-            textOf(contact, QStringLiteral("ShowName")), textOf(contact, QStringLiteral("GGNumber")),
-            textOf(contact, QStringLiteral("FirstName")), textOf(contact, QStringLiteral("LastName")));
+        const QSharedPointer<MetaContact> made =
+            makeContact(textOf(contact, QStringLiteral("ShowName")),
+                        textOf(contact, QStringLiteral("GGNumber")),
+                        textOf(contact, QStringLiteral("FirstName")),
+                        textOf(contact, QStringLiteral("LastName")));
         if (made)
             steps.queue([this, names, made] { listContact(made, names); });
     }

@@ -36,7 +36,9 @@ QSharedPointer<AbstractContactItem> AbstractContactItem::changeSnapshot()
 {
     static const QMetaMethod announcement = QMetaMethod::fromSignal(&AbstractContactItem::changed);
     // A snapshot goes with the announcement, which reaches no one while signals are blocked.
-    return !signalsBlocked() && isSignalConnected(announcement) ? clone() : QSharedPointer<AbstractContactItem>();
+    if (signalsBlocked() || !isSignalConnected(announcement))
+        return QSharedPointer<AbstractContactItem>();
+    return clone();
 }
 
 void AbstractContactItem::announce(const QSharedPointer<AbstractContactItem> &copy,

@@ -58,7 +58,9 @@ QSharedPointer<Contact> Contact::changeSnapshot()
     static const QMetaMethod announcement = QMetaMethod::fromSignal(
         qOverload<QSharedPointer<Contact>, QSharedPointer<Contact>, QString>(&Contact::changed));
     // A snapshot goes with the announcement, which reaches no one while signals are blocked.
-    return !signalsBlocked() && isSignalConnected(announcement) ? clone() : QSharedPointer<Contact>();
+    if (signalsBlocked() || !isSignalConnected(announcement))
+        return QSharedPointer<Contact>();
+    return clone();
 }
 
 void Contact::announce(const QSharedPointer<Contact> &copy, const QString &property)

@@ -208,7 +208,8 @@ void TestGGContactListParser::import()
     // Made on the import's thread, every object lives in the GUI thread once listed.
     for (const QSharedPointer<Contact> &contact : controller->getContacts()) {
         QCOMPARE(contact->thread(), QCoreApplication::instance()->thread());
-        for (const QSharedPointer<ContactItem> &item : contact.staticCast<MetaContact>()->getItems())
+        const QSharedPointer<MetaContact> meta = contact.staticCast<MetaContact>();
+        for (const QSharedPointer<ContactItem> &item : meta->getItems())
             QCOMPARE(item->thread(), QCoreApplication::instance()->thread());
     }
     QTRY_COMPARE(added.count(), 1);
