@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <basesettingshelper.h>
 #include <exception.h>
 #include <logline.h>
 
@@ -112,8 +113,18 @@ QString Database::fileName()
 {
     Settings *settings = Settings::getInstance();
     const QString key = QStringLiteral("database.name");
-    const QString name = settings->contains(key) ? (*settings)[key]->toString()
-                                                 : QStringLiteral("velmora.db");
+    const QString defaultName = QStringLiteral("velmora.db");
+    if (!settings->contains(key))
+        return BaseSettings::file(defaultName);
+    // The name becomes a path below the profile: one that would leave it (or name no file)
+    // is not used, and the archive stays in the profile's own file. Whatever the name points
+    // at is left untouched.
+    const QString name = (*settings)[key]->toString();
+    if (!BaseSettingsHelper::isValidName(name)) {
+        LOG_WARNING() << "!!! the setting" << key << "is not a file name in the profile:"
+                      << name << "- using" << defaultName;
+        return BaseSettings::file(defaultName);
+    }
     return BaseSettings::file(name);
 }
 

@@ -77,8 +77,9 @@ private slots:
         ScratchDatabase db;
         Database *first = db.open();
         const QStringList connections = QSqlDatabase::connectionNames();
-        (*Settings::getInstance())[QStringLiteral("database.name")] =
-            QStringLiteral("no/such/directory/velmora.db");
+        // A folder where the file should be cannot be opened as a database.
+        QVERIFY(QDir().mkpath(BaseSettings::dir() + QStringLiteral("/blocked.db")));
+        (*Settings::getInstance())[QStringLiteral("database.name")] = QStringLiteral("blocked.db");
 
         const OpenFailure failure = failureOf(false);
         QCOMPARE(failure.message, QStringLiteral("Cannot open database"));
@@ -98,6 +99,51 @@ private slots:
         QVERIFY(db.open());
         QVERIFY(QFile::exists(BaseSettings::file(QStringLiteral("other.db"))));
         QVERIFY(QFile::exists(BaseSettings::file(QStringLiteral("other.db.bak"))));
+    }
+
+    void badDatabaseNameKeepsTheArchiveInTheProfile_data()
+    {
+        QTest::addColumn<QString>("name");
+        // Each would be a file outside the profile directory, or no file at all.
+        QTest::newRow("empty") << QString();
+        QTest::newRow("dot") << QStringLiteral(".");
+        QTest::newRow("dot dot") << QStringLiteral("..");
+        QTest::newRow("parent") << QStringLiteral("../escape.db");
+        QTest::newRow("two up") << QStringLiteral("../../outside.db");
+        QTest::newRow("absolute") << QStringLiteral("{root}/absolute.db");
+        QTest::newRow("nested") << QStringLiteral("nested/inner.db");
+        QTest::newRow("backslash") << QStringLiteral("..\\escape.db");
+        QTest::newRow("nul") << QStringLiteral("cut") + QChar(0) + QStringLiteral(".db");
+    }
+
+    void badDatabaseNameKeepsTheArchiveInTheProfile()
+    {
+        QFETCH(QString, name);
+        ScratchDatabase db;
+        const QString profileDir = BaseSettings::dir();
+        QVERIFY(QDir().mkpath(profileDir + QStringLiteral("/nested")));
+        name.replace(QLatin1String("{root}"), db.scratch.root());
+        (*Settings::getInstance())[QStringLiteral("database.name")] = name;
+        const QStringList before = db.scratch.snapshot();
+
+        QCOMPARE(Database::fileName(), profileDir + QStringLiteral("/velmora.db"));
+        Database *database = db.open();
+        QVERIFY(database);
+        QVERIFY(database->insertSms(QStringLiteral("1"), QStringLiteral("kept"), 1));
+        Database::deleteInstance();
+
+        // Only the profile's own database and its backup were made.
+        QStringList made;
+        for (const QString &entry : db.scratch.snapshot()) {
+            if (!before.contains(entry))
+                made << entry.section(QLatin1Char(' '), 0, 0);
+        }
+        const QString profile = QDir(db.scratch.root()).relativeFilePath(profileDir);
+        QCOMPARE(made, QStringList({profile + QStringLiteral("/velmora.db"),
+                                    profile + QStringLiteral("/velmora.db.bak")}));
+        QCOMPARE(ScratchDatabase::rows(profileDir + QStringLiteral("/velmora.db"),
+                                       QStringLiteral("SELECT content FROM sms")),
+                 QList<QVariantList>({{QStringLiteral("kept")}}));
     }
 
     void openCheckNeedsARegisteredInstance()
