@@ -103,9 +103,10 @@ QList<QStringList> Database::getConferencesWithoutTemporaries()
     if (!isOpen())
         return {};
     QSqlQuery query = newQuery();
+    // Each conference is looked up among its own messages, never the whole table.
     query.prepare(QStringLiteral(
-        "SELECT id, confName, date, proto FROM conferences WHERE id IN (SELECT confId FROM "
-        "confMessages JOIN conferences ON conferences.id = confMessages.confId WHERE "
+        "SELECT id, confName, date, proto FROM conferences WHERE EXISTS (SELECT 1 FROM "
+        "confMessages WHERE confMessages.confId = conferences.id AND "
         "confMessages.is_temporary=?)"));
     query.addBindValue(flagText(false));
     if (!execute(query))

@@ -161,13 +161,18 @@ const char *const flagNormalisation[] = {
 
 // Look-ups of the archive and of the community checks; the tables themselves stay as
 // documented. A thread's messages and its newest date come from one index; the index on
-// thread_id alone, which it replaces, goes from databases that had it. The temporary
-// messages, which the purge at every start and exit removes, have partial indexes of their
-// own.
+// thread_id alone, which it replaces, goes from databases that had it. A login's threads
+// come in date order from the second index on thread, while its newest thread id stays one
+// step in the first. The temporary messages, which the purge at every start and exit
+// removes, have partial indexes of their own.
 const char *const indexes[] = {
     "CREATE INDEX IF NOT EXISTS messages_thread_date ON messages(thread_id, date)",
     "DROP INDEX IF EXISTS messages_thread_id",
     "CREATE INDEX IF NOT EXISTS thread_network_login ON thread(network_login)",
+    "CREATE INDEX IF NOT EXISTS thread_network_login_date ON thread(network_login, date)",
+    "CREATE INDEX IF NOT EXISTS confMessages_conference ON confMessages(confId)",
+    "CREATE INDEX IF NOT EXISTS confUsers_conference ON confUsers(id)",
+    "CREATE INDEX IF NOT EXISTS confUsers_user ON confUsers(userId)",
     "CREATE INDEX IF NOT EXISTS messages_temporary ON messages(is_temporary) "
     "WHERE is_temporary='true'",
     "CREATE INDEX IF NOT EXISTS confMessages_temporary ON confMessages(is_temporary) "

@@ -70,36 +70,45 @@ void StatementTrace::clear()
     recorded.clear();
 }
 
-QStringList StatementTrace::fullScans(const QString &file, const QString &statement,
-                                      const QStringList &tables)
+QStringList StatementTrace::plan(const QString &file, const QString &statement)
 {
     // SQLite's own interface: the statement keeps the placeholders it was prepared with,
     // which plan as unbound values.
-    QStringList found;
+    QStringList lines;
     sqlite3 *connection = nullptr;
     if (sqlite3_open_v2(file.toUtf8().constData(), &connection, SQLITE_OPEN_READONLY, nullptr)
         != SQLITE_OK) {
-        found << QStringLiteral("no plan: the file does not open");
+        lines << QStringLiteral("no plan: the file does not open");
         sqlite3_close(connection);
-        return found;
+        return lines;
     }
-    sqlite3_stmt *plan = nullptr;
+    sqlite3_stmt *explained = nullptr;
     const QByteArray text = QByteArray("EXPLAIN QUERY PLAN ") + statement.toUtf8();
-    if (sqlite3_prepare_v2(connection, text.constData(), -1, &plan, nullptr) != SQLITE_OK) {
-        found << QStringLiteral("no plan: ") + QString::fromUtf8(sqlite3_errmsg(connection));
+    if (sqlite3_prepare_v2(connection, text.constData(), -1, &explained, nullptr) != SQLITE_OK) {
+        lines << QStringLiteral("no plan: ") + QString::fromUtf8(sqlite3_errmsg(connection));
     } else {
-        while (sqlite3_step(plan) == SQLITE_ROW) {
-            const QString detail = QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(plan, 3)));
-            for (const QString &table : tables) {
-                const QRegularExpression scan(QStringLiteral("^SCAN %1\\b")
-                                                  .arg(QRegularExpression::escape(table)));
-                if (scan.match(detail).hasMatch())
-                    found << detail;
-            }
+        while (sqlite3_step(explained) == SQLITE_ROW)
+            lines << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(explained, 3)));
+    }
+    sqlite3_finalize(explained);
+    sqlite3_close(connection);
+    return lines;
+}
+
+QStringList StatementTrace::fullScans(const QString &file, const QString &statement,
+                                      const QStringList &tables)
+{
+    QStringList found;
+    for (const QString &detail : plan(file, statement)) {
+        if (detail.startsWith(QLatin1String("no plan: ")))
+            found << detail;
+        for (const QString &table : tables) {
+            const QRegularExpression scan(
+                QStringLiteral("^SCAN %1\\b").arg(QRegularExpression::escape(table)));
+            if (scan.match(detail).hasMatch())
+                found << detail;
         }
     }
-    sqlite3_finalize(plan);
-    sqlite3_close(connection);
     return found;
 }

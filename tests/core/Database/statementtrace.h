@@ -31,6 +31,9 @@ public:
     qint64 totalSteps() const;
     void clear();
 
+    // The lines of the plan SQLite makes for the statement on a connection of its own to the
+    // file; a single line starting "no plan: " when there is none.
+    static QStringList plan(const QString &file, const QString &statement);
     // The lines of the statement's plan, on a connection of its own to the file, that read
     // one of the tables whole (a scan of the table or of one of its indexes).
     static QStringList fullScans(const QString &file, const QString &statement,

@@ -539,6 +539,133 @@ private slots:
         QCOMPARE(count(QStringLiteral("thread")), 1);
     }
 
+    void statementsReachRowsThroughIndexes_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("accepted");
+
+        // The lines a plan may hold besides index look-ups: a listing reads its table whole;
+        // a thread is read in storing order, sorted from the thread's own rows (an index for
+        // that order would cost every archived message a second index leaf); threads of
+        // several logins are merged by date.
+        const QString sort = QStringLiteral("USE TEMP B-TREE FOR ORDER BY");
+        const QString allUsers = QStringLiteral("SCAN users");
+        const QString allConferences = QStringLiteral("SCAN conferences");
+        const QStringList none;
+        QTest::newRow("archive: known login") << "getMessangerId" << none;
+        QTest::newRow("archive: user by name") << "getUserId" << none;
+        QTest::newRow("archive: new user") << "insertUser" << none;
+        QTest::newRow("archive: new login") << "insertMessanger" << none;
+        QTest::newRow("archive: latest date") << "getMessageLatestDate" << none;
+        QTest::newRow("archive: last thread") << "getThreadLast" << none;
+        QTest::newRow("archive: new thread") << "insertThread" << none;
+        QTest::newRow("archive: message") << "insertMessage" << none;
+        QTest::newRow("archive: conference") << "insertConference" << none;
+        QTest::newRow("archive: participant") << "insertConferenceUser" << none;
+        QTest::newRow("archive: conference line") << "insertConferenceMessage" << none;
+        QTest::newRow("archive: sms") << "insertSms" << none;
+        QTest::newRow("archive: description") << "insertDescription" << none;
+        QTest::newRow("read: thread") << "getMessagesFromThread" << QStringList{sort};
+        QTest::newRow("read: actual thread") << "getMessagesFromActualThread" << QStringList{sort};
+        QTest::newRow("read: unread threads") << "getMessagesFromUnreadThreads"
+                                              << QStringList{sort};
+        QTest::newRow("read: unread ids") << "getUnreadThreads" << none;
+        QTest::newRow("read: threads of a login") << "getThreadsOfLogin" << none;
+        QTest::newRow("read: threads of a user") << "getThreadsOfUser" << QStringList{sort};
+        QTest::newRow("read: lasting threads") << "getThreadsWithoutTemporaries"
+                                               << QStringList{sort};
+        QTest::newRow("read: thread by date") << "getThreadId" << none;
+        QTest::newRow("read: users with threads") << "getUsers" << QStringList{allUsers, sort};
+        QTest::newRow("read: user of a login") << "getUserNameOfLogin" << none;
+        QTest::newRow("read: user by id") << "getUserNameOfId" << none;
+        QTest::newRow("read: logins of a user") << "getMessangers" << none;
+        QTest::newRow("read: login of a user") << "getMessangerName" << none;
+        QTest::newRow("read: mark threads") << "setThreadsState" << none;
+        QTest::newRow("read: participants") << "getConferenceUsers" << none;
+        QTest::newRow("read: conference lines") << "getConferenceMessages" << none;
+        QTest::newRow("read: lasting conferences") << "getConferencesWithoutTemporaries"
+                                                   << QStringList{allConferences};
+        QTest::newRow("read: user in conferences") << "userHasConferences" << none;
+        QTest::newRow("read: mark conferences") << "setConferencesState" << none;
+        QTest::newRow("delete: thread by date") << "deleteThread" << none;
+        QTest::newRow("delete: conference") << "deleteConference" << none;
+    }
+
+    void statementsReachRowsThroughIndexes()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QStringList, accepted);
+
+        const int user = db->insertUser(QStringLiteral("Ala"));
+        QVERIFY(db->insertMessanger(user, ala, QStringLiteral("gg")));
+        const int thread = db->insertThread(now() - 60, ala, false);
+        QVERIFY(db->insertMessage(thread, now() - 60, ala, QStringLiteral("m"), false));
+        const int room = db->insertConference(QStringLiteral("r"), QStringLiteral("gg"), 1, false);
+        QVERIFY(db->insertConferenceUser(room, user));
+        QVERIFY(db->insertConferenceMessage(room, user, QStringLiteral("m"), 1, false));
+
+        const QHash<QString, std::function<void()>> operations = {
+            {"getMessangerId", [&] { db->getMessangerId(ala, QStringLiteral("gg")); }},
+            {"getUserId", [&] { db->getUserId(QStringLiteral("Ala")); }},
+            {"insertUser", [&] { db->insertUser(QStringLiteral("Ola")); }},
+            {"insertMessanger", [&] { db->insertMessanger(user, ola, QStringLiteral("gg")); }},
+            {"getMessageLatestDate", [&] { db->getMessageLatestDate(ala); }},
+            {"getThreadLast", [&] { db->getThreadLast(ala); }},
+            {"insertThread", [&] { db->insertThread(now(), ala, true); }},
+            {"insertMessage",
+             [&] { db->insertMessage(thread, now(), ala, QStringLiteral("n"), false); }},
+            {"insertConference",
+             [&] { db->insertConference(QStringLiteral("s"), QStringLiteral("gg"), 2, false); }},
+            {"insertConferenceUser", [&] { db->insertConferenceUser(room, user + 1); }},
+            {"insertConferenceMessage",
+             [&] { db->insertConferenceMessage(room, user, QStringLiteral("n"), 2, false); }},
+            {"insertSms", [&] { db->insertSms(QStringLiteral("1"), QStringLiteral("s"), 1); }},
+            {"insertDescription", [&] { db->insertDescription(QStringLiteral("d")); }},
+            {"getMessagesFromThread", [&] { db->getMessagesFromThread(thread); }},
+            {"getMessagesFromActualThread", [&] { db->getMessagesFromActualThread(ala); }},
+            {"getMessagesFromUnreadThreads", [&] { db->getMessagesFromUnreadThreads(ala); }},
+            {"getUnreadThreads", [&] { db->getUnreadThreads(ala); }},
+            {"getThreadsOfLogin", [&] { db->getThreads(ala); }},
+            {"getThreadsOfUser", [&] { db->getThreads(user); }},
+            {"getThreadsWithoutTemporaries", [&] { db->getThreadsWithoutTemporaries(user); }},
+            {"getThreadId", [&] { db->getThreadId(ala, now() - 60); }},
+            {"getUsers",
+             [&] {
+                 db->getUsers(true, true);
+                 db->getUsers(true, false);
+             }},
+            {"getUserNameOfLogin", [&] { db->getUserName(ala); }},
+            {"getUserNameOfId", [&] { db->getUserName(user); }},
+            {"getMessangers", [&] { db->getMessangers(user); }},
+            {"getMessangerName", [&] { db->getMessangerName(user, QStringLiteral("gg")); }},
+            {"setThreadsState", [&] { db->setThreadsState({thread}, true); }},
+            {"getConferenceUsers", [&] { db->getConferenceUsers(room); }},
+            {"getConferenceMessages", [&] { db->getConferenceMessages(room); }},
+            {"getConferencesWithoutTemporaries", [&] { db->getConferencesWithoutTemporaries(); }},
+            {"userHasConferences", [&] { db->userHasConferences(ala); }},
+            {"setConferencesState", [&] { db->setConferencesState({room}, true); }},
+            {"deleteThread", [&] { db->deleteThread(ala, now() - 60); }},
+            {"deleteConference", [&] { db->deleteConference(room); }},
+        };
+        QVERIFY(operations.contains(operation));
+
+        StatementTrace trace(db);
+        operations.value(operation)();
+        const QStringList statements = trace.statements();
+        QVERIFY(!statements.isEmpty());
+        const QRegularExpression wholeOrSorted(
+            QStringLiteral("^SCAN |TEMP B-TREE|AUTOMATIC|^no plan: "));
+        for (const QString &statement : statements) {
+            QStringList unexpected;
+            for (const QString &line : StatementTrace::plan(scratch->databasePath(), statement)) {
+                if (wholeOrSorted.match(line).hasMatch() && !accepted.contains(line))
+                    unexpected << line;
+            }
+            QVERIFY2(unexpected.isEmpty(),
+                     qPrintable(statement + QStringLiteral(": ") + unexpected.join(';')));
+        }
+    }
+
     void clearing_data()
     {
         QTest::addColumn<QString>("operation");
