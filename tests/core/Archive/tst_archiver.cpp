@@ -462,6 +462,12 @@ private slots:
         send(message(QStringLiteral("ala"), ala, QStringLiteral("second"), chat, base + 7200));
         send(message(QStringLiteral("ala"), ala, QStringLiteral("third"), chat, base + 7201));
         QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("messages")), 3, 30000);
+        // A conference with a participant and a line.
+        const auto ewa = account->addContact(QStringLiteral("-"), QStringLiteral("Ewa"),
+                                             QStringLiteral("ewa@example.org"));
+        send(message(QStringLiteral("room-a"), ewa, QString(), conference | begin, base));
+        send(message(QStringLiteral("room-a"), ewa, QStringLiteral("hi"), conference, base + 1));
+        QTRY_COMPARE_WITH_TIMEOUT(count(QStringLiteral("confMessages")), 1, 30000);
 
         const QString login = QStringLiteral("gg://1001");
         const int user = db->getUserId(QStringLiteral("Ala"));
@@ -473,6 +479,11 @@ private slots:
         db->getThreadId(login, int(base));
         db->getUsers(true, true);
         db->getUsers(true, false);
+        const int room = scratch->value(QStringLiteral("SELECT id FROM conferences")).toInt();
+        db->getConferenceUsers(room);
+        db->getConferenceMessages(room);
+        db->getConferencesWithoutTemporaries();
+        db->userHasConferences(login);
         archiver->exportFullArchive(true);
 
         const QStringList statements = trace.statements();
@@ -480,10 +491,13 @@ private slots:
         const QRegularExpression readsThreads(QStringLiteral("\\bFROM thread\\b"));
         QVERIFY(!statements.filter(readsMessages).isEmpty());
         QVERIFY(!statements.filter(readsThreads).isEmpty());
+        QVERIFY(!statements.filter(QStringLiteral("INTO confMessages")).isEmpty());
+        // Users and conferences are listed whole; every other table is looked up.
         for (const QString &statement : statements) {
             const QStringList scans = StatementTrace::fullScans(
                 scratch->databasePath(), statement,
-                {QStringLiteral("messages"), QStringLiteral("thread")});
+                {QStringLiteral("messages"), QStringLiteral("thread"), QStringLiteral("messanger"),
+                 QStringLiteral("confUsers"), QStringLiteral("confMessages")});
             QVERIFY2(scans.isEmpty(), qPrintable(statement + QStringLiteral(": ") + scans.join(';')));
         }
     }
