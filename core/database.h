@@ -244,6 +244,8 @@ private:
     bool clearTables(const QStringList &statements);
     int threadIdFor(const QString &networkLogin);
 
+    // Sizes the connection's page cache; a setting that is not taken is logged.
+    void tuneConnection();
     bool createTables();
     bool createCommunityTables();
     bool createMailTables();

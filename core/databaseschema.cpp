@@ -189,6 +189,16 @@ const char *const indexes[] = {
     nullptr,
 };
 
+// Archiving one message reads and writes the end of the messages table and, per
+// conversation, a leaf of the index of messages by thread. A page cache of 64 MB holds those
+// leaves for thousands of conversations, so a message costs the same in a large archive as in
+// a small one; it takes memory only as pages are used. (Reading through a memory map was
+// slower: every page first touched after the file grows faults into the map.)
+const char *const connectionTuning[] = {
+    "PRAGMA cache_size=-65536",
+    nullptr,
+};
+
 QStringList statementList(const char *const *statements)
 {
     QStringList list;
@@ -226,6 +236,7 @@ bool Database::createTables()
 {
     const QMutexLocker locker(&mutex);
     LOG_DEBUG() << "DATABASE::createTables()";
+    tuneConnection();
     const QSqlQuery versionTable = connection.exec(QString::fromLatin1(createVersionTable));
     LOG_DEBUG() << versionTable.lastError().text();
 
@@ -351,4 +362,14 @@ bool Database::createIndexes()
         }
     }
     return true;
+}
+
+void Database::tuneConnection()
+{
+    for (const QString &statement : statementList(connectionTuning)) {
+        const QSqlQuery query = connection.exec(statement);
+        if (query.lastError().type() != QSqlError::NoError)
+            LOG_WARNING() << "!!! connection setting not taken:" << statement
+                          << query.lastError().databaseText();
+    }
 }

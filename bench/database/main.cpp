@@ -180,11 +180,14 @@ int main(int argc, char *argv[])
         const auto one = [&](int i) {
             archive(db, loginOf(1 + i % (contactCount - 1)), ++clock, QStringLiteral("one more"));
         };
+        // The archive is measured before the floor: a write on the floor's connection makes
+        // SQLite drop the archive connection's page cache, which a profile, with one
+        // connection to its file, never sees.
         figure.archiveMs = timeIt(one);
-        figure.bareMs = timeIt([&](int) { bare.run(++clock); });
         db->executeQuery(QStringLiteral("BEGIN"));
         figure.archiveInTransactionMs = timeIt(one);
         db->executeQuery(QStringLiteral("COMMIT"));
+        figure.bareMs = timeIt([&](int) { bare.run(++clock); });
         bare.connection().transaction();
         figure.bareInTransactionMs = timeIt([&](int) { bare.run(++clock); });
         bare.connection().commit();

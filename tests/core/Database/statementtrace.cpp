@@ -10,12 +10,22 @@
 
 #include "database.h"
 
-StatementTrace::StatementTrace(Database *database)
+namespace {
+
+sqlite3 *handleOf(Database *database)
 {
     const QVariant value =
         QSqlDatabase::database(database->connectionName(), false).driver()->handle();
     if (value.isValid() && qstrcmp(value.typeName(), "sqlite3*") == 0)
-        handle = *static_cast<sqlite3 *const *>(value.constData());
+        return *static_cast<sqlite3 *const *>(value.constData());
+    return nullptr;
+}
+
+} // namespace
+
+StatementTrace::StatementTrace(Database *database)
+    : handle(handleOf(database))
+{
     if (handle)
         sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &StatementTrace::onTrace, this);
 }
@@ -68,6 +78,16 @@ void StatementTrace::clear()
 {
     QMutexLocker locker(&mutex);
     recorded.clear();
+}
+
+qint64 StatementTrace::takeCacheMisses(Database *database)
+{
+    sqlite3 *connection = handleOf(database);
+    int misses = -1;
+    int highest = 0;
+    if (connection)
+        sqlite3_db_status(connection, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 1);
+    return misses;
 }
 
 QStringList StatementTrace::plan(const QString &file, const QString &statement)

@@ -31,6 +31,9 @@ public:
     qint64 totalSteps() const;
     void clear();
 
+    // The pages the database's connection has read from its file since the count was last
+    // reset (SQLite's cache misses); resets the count.
+    static qint64 takeCacheMisses(Database *database);
     // The lines of the plan SQLite makes for the statement on a connection of its own to the
     // file; a single line starting "no plan: " when there is none.
     static QStringList plan(const QString &file, const QString &statement);

@@ -539,6 +539,43 @@ private slots:
         QCOMPARE(count(QStringLiteral("thread")), 1);
     }
 
+    void archivingReadsAConversationsPagesOnce()
+    {
+        // Two thousand conversations of a hundred messages each: the index leaves they end in
+        // outgrow a small page cache. Archiving one more message in each conversation, twice
+        // over, reads the file in the first round only.
+        const int conversations = 2000;
+        QVERIFY(ScratchDatabase::run(
+            scratch->databasePath(),
+            {QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %1) INSERT INTO thread(date, network_login, is_read) "
+                            "SELECT 1000, 'gg://' || i, 'true' FROM n")
+                 .arg(conversations),
+             QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                            "WHERE i < %1) INSERT INTO messages(date, message, network_login, "
+                            "thread_id, is_temporary) SELECT 1000 + i, 'older', 'gg://' || "
+                            "(1 + i % %2), 1 + i % %2, 'false' FROM n")
+                 .arg(100 * conversations - 1)
+                 .arg(conversations)}));
+        const auto archiveRound = [this, conversations](int time) {
+            QVERIFY(db->executeQuery(QStringLiteral("BEGIN")));
+            for (int conversation = 1; conversation <= conversations; ++conversation) {
+                const QString login = QStringLiteral("gg://%1").arg(conversation);
+                QVERIFY(db->getMessageLatestDate(login) > 1000);
+                QVERIFY(db->insertMessage(db->getThreadLast(login), time, login,
+                                          QStringLiteral("later"), false));
+            }
+            QVERIFY(db->executeQuery(QStringLiteral("COMMIT")));
+        };
+        archiveRound(200000);
+        QVERIFY(StatementTrace::takeCacheMisses(db) > 0);
+        archiveRound(200001);
+        const qint64 misses = StatementTrace::takeCacheMisses(db);
+        QVERIFY2(misses >= 0 && misses < conversations / 20,
+                 qPrintable(QStringLiteral("%1 pages read").arg(misses)));
+        QCOMPARE(count(QStringLiteral("messages")), 102 * conversations);
+    }
+
     void statementsReachRowsThroughIndexes_data()
     {
         QTest::addColumn<QString>("operation");
