@@ -180,10 +180,10 @@ QString BaseUtils::escapeJsString(const QString &text)
         case '\t':
             escape = QLatin1String("\\t");
             break;
-        case '/':
-            // "</script>" inside a page's script must not end it.
-            if (i > 0 && characters[i - 1] == QLatin1Char('<'))
-                escape = QLatin1String("\\/");
+        case '<':
+            // Inside a page's script element no "</script" can end it and no "<!--" can
+            // change how the rest of the page is read.
+            escape = QLatin1String("\\u003c");
             break;
         default:
             break;

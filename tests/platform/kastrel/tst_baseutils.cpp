@@ -1,5 +1,7 @@
 #include <QJSEngine>
 #include <QRegularExpression>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtTest>
 
 #include <baseutils.h>
@@ -226,7 +228,7 @@ private slots:
     {
         QFETCH(QString, text);
         const QString literal = BaseUtils::escapeJsString(text);
-        QVERIFY(!literal.contains(QLatin1String("</")));
+        QVERIFY(!literal.contains(QLatin1Char('<')));
         QVERIFY(!literal.contains(QChar(0x2028)));
         QVERIFY(!literal.contains(QLatin1Char('\n')));
         QJSEngine engine;
@@ -238,6 +240,41 @@ private slots:
             QStringLiteral("(function(a, b) { return b === undefined ? a : 'split'; })(")
             + literal + QStringLiteral(")"));
         QCOMPARE(call.toString(), text);
+    }
+
+    void escapeJsInAPageScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comment and script opening") << "<!--<script>";
+        QTest::newRow("comment, script, canary")
+            << "<!--<script>window.canary = 1;</script>-->";
+        QTest::newRow("script end") << "</script><script>window.canary = 1;</script>";
+        QTest::newRow("upper case") << "<!--<SCRIPT></SCRIPT ><script>window.canary = 1</script>";
+        QTest::newRow("comment end") << "-->]]></p><!--";
+        QTest::newRow("escaped forms") << "\\u003c \\x3c &lt; %3C";
+        QTest::newRow("separators") << QStringLiteral("<\u2028!--\u2029<script>");
+    }
+
+    void escapeJsInAPageScript()
+    {
+        QFETCH(QString, text);
+        QWebPage page;
+        QSignalSpy loaded(&page, &QWebPage::loadFinished);
+        page.mainFrame()->setHtml(QStringLiteral("<html><body><script>var value = ")
+                                  + BaseUtils::escapeJsString(text)
+                                  + QStringLiteral(";</script><p id=\"after\">after</p>"
+                                                   "<script>var later = 2;</script></body></html>"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+        const auto run = [&page](const QString &script) {
+            return page.mainFrame()->evaluateJavaScript(script);
+        };
+        // The rest of the page still parses, the value reads back exactly, nothing else ran.
+        QCOMPARE(run(QStringLiteral("document.getElementById('after').textContent")).toString(),
+                 QStringLiteral("after"));
+        QCOMPARE(run(QStringLiteral("later")).toInt(), 2);
+        QCOMPARE(run(QStringLiteral("document.getElementsByTagName('script').length")).toInt(), 2);
+        QCOMPARE(run(QStringLiteral("value")).toString(), text);
+        QCOMPARE(run(QStringLiteral("typeof window.canary")).toString(), QStringLiteral("undefined"));
     }
 
     void version()
