@@ -10,6 +10,7 @@
 #include "Community/cjubileeevent.h"
 #include "Community/cmediaevent.h"
 #include "Community/cmessageevent.h"
+#include "ContactList/avatarinfo.h"
 #include "TreeView/webtreeactionhelper.h"
 
 namespace {
@@ -220,8 +221,13 @@ QString CommunityItem::toXML()
         markup += QLatin1String("<img class='Star' src='img/star.png'/>");
     markup += QLatin1String("<div style=\"float:left; padding-right:7px;\">");
     if (!url.isEmpty()) {
-        markup += QLatin1String("<img class='CommunityPhoto' src='")
-            + escaped(QUrl::fromPercentEncoding(url.toString().toUtf8())) + QLatin1String("'/>");
+        // Pictures come from the web or as image data only, like avatars.
+        if (AvatarInfo::isPictureAddress(url)) {
+            markup += QLatin1String("<img class='CommunityPhoto' src='")
+                + escaped(QUrl::fromPercentEncoding(url.toString().toUtf8())) + QLatin1String("'/>");
+        } else {
+            LOG_DEBUG() << "A community picture that is no web address or image data is not shown";
+        }
     }
     markup += QLatin1String("</div>");
     if (!person.isEmpty()) {

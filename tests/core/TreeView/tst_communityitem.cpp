@@ -434,6 +434,17 @@ private slots:
         QTest::newRow("quote") << QUrl(QStringLiteral("http://p.example.org/a%27onerror=x.png"))
                                << "<img class='CommunityPhoto' src='http://p.example.org/a&#39;onerror=x.png'/>";
         QTest::newRow("none") << QUrl() << "";
+        QTest::newRow("https") << QUrl(QStringLiteral("HTTPS://P.example.org/a.png"))
+                               << "<img class='CommunityPhoto' src='https://p.example.org/a.png'/>";
+        QTest::newRow("image data") << QUrl(QStringLiteral("data:image/png;base64,iVBORw0KGgo="))
+                                    << "<img class='CommunityPhoto' src='data:image/png;base64,iVBORw0KGgo='/>";
+        // Other schemes, and web addresses without a host, show no picture.
+        QTest::newRow("script") << QUrl(QStringLiteral("javascript:alert(1)")) << "";
+        QTest::newRow("page data") << QUrl(QStringLiteral("data:text/html,<script>alert(1)</script>")) << "";
+        QTest::newRow("local file") << QUrl(QStringLiteral("file:///etc/passwd")) << "";
+        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://p.example.org/a.png")) << "";
+        QTest::newRow("no host") << QUrl(QStringLiteral("http:/a.png")) << "";
+        QTest::newRow("relative") << QUrl(QStringLiteral("img/a.png")) << "";
     }
 
     void thePictureIsDecodedThenEscaped()
