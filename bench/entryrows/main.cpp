@@ -2,7 +2,7 @@
 // (1) Feed list: 100 feeds of 50 entries (5,000 rows, bodies of 5 to 50 KB, 20 KB on average,
 //     with tags, entities and line breaks) under 100 feed headers. First build: every row
 //     placed by date, then the whole list built, until the page holds every row; floor: the
-//     same final list markup set with one loadXML call on a fresh view. Goal: within 4x the
+//     same final list markup set with one loadXML call on a fresh view. Goal: within 3x the
 //     floor. Rebuild (bodies already rewritten): goal within 1.5x the floor.
 // (2) A row's first toXML against its body size: goal linear (the time per KB stays flat).
 // (3) Community list: 1,000 rows of 2 KB escaped text built through the community view,
