@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <cstring>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -183,10 +184,19 @@ private:
         return Walking;
     }
 
-    int tagEnd(int position) const { return tagEndFrom(chars, size, position); }
+    // The first ">" at or after the position, or -1. The walk only moves on, and from
+    // anywhere up to the last end found that end is still the first: the text is read once.
+    int tagEnd(int position)
+    {
+        if (position < knownFrom || (knownEnd >= 0 && position > knownEnd)) {
+            knownFrom = position;
+            knownEnd = tagEndFrom(chars, size, position);
+        }
+        return knownEnd;
+    }
 
     // The "/" of a "/>" that is the first ">" at or after the position, or -1.
-    int selfClose(int position) const
+    int selfClose(int position)
     {
         const int end = tagEnd(position);
         return end - 1 >= position && chars[end - 1] == QLatin1Char('/') ? end - 1 : -1;
@@ -198,6 +208,9 @@ private:
     int depth = 0;
     int scan = 0;
     int pending = -1;
+    // The last tag end looked for: the first ">" from knownFrom on is knownEnd.
+    int knownFrom = std::numeric_limits<int>::max();
+    int knownEnd = -1;
 };
 
 } // namespace

@@ -24,7 +24,7 @@ QString fileUrl(QString path)
     const bool plain = path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("//"))
         && std::all_of(path.cbegin(), path.cend(), [](QChar c) {
                return c.unicode() >= 0x20 && c.unicode() < 0x7f
-                   && !QLatin1String("%#?\"`^{}|").contains(c);
+                   && !QLatin1String("%#?\"`^{}|<>").contains(c);
            });
     if (plain)
         return QStringLiteral("file://") + path;

@@ -2,8 +2,8 @@
 // (1) Feed list: 100 feeds of 50 entries (5,000 rows, bodies of 5 to 50 KB, 20 KB on average,
 //     with tags, entities and line breaks) under 100 feed headers. First build: every row
 //     placed by date, then the whole list built, until the page holds every row; floor: the
-//     same final list markup set with one loadXML call on a fresh view. Goal: within 4x the
-//     floor. Rebuild (bodies already rewritten): goal within 2x the floor.
+//     same final list markup set with one loadXML call on a fresh view. Goal: within 3x the
+//     floor. Rebuild (bodies already rewritten): goal within 1.5x the floor.
 // (2) A row's first toXML against its body size: goal linear (the time per KB stays flat).
 // (3) Community list: 1,000 rows of 2 KB escaped text built through the community view,
 //     against the same rows through a plain list view. Goal: within 1.5x.
@@ -243,9 +243,9 @@ int main(int argc, char *argv[])
     }
     printf("feed list, %d rows under %d headers:\n", feeds * entriesPerFeed, feeds);
     printf("  floor (one loadXML of the final list): %8.1f ms\n", ms(best.floor));
-    printf("  first build:                           %8.1f ms  %.2fx (goal 4x)\n", ms(best.build),
+    printf("  first build:                           %8.1f ms  %.2fx (goal 3x)\n", ms(best.build),
            double(best.build) / best.floor);
-    printf("  rebuild:                               %8.1f ms  %.2fx (goal 2x)\n", ms(best.rebuild),
+    printf("  rebuild:                               %8.1f ms  %.2fx (goal 1.5x)\n", ms(best.rebuild),
            double(best.rebuild) / best.floor);
 
     firstMarkupBySize();

@@ -42,16 +42,21 @@ QString AvatarInfo::toHtmlSrc() const
 {
     if (image)
         return QStringLiteral("data:image/png;base64,%1").arg(toBase64());
-    if (!url || !url->isValid())
-        return QString();
-    const QString scheme = url->scheme();
-    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url->host().isEmpty();
-    const bool picture = scheme == QLatin1String("data")
-        && url->path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive);
-    if (!web && !picture)
+    if (!url || !isPictureAddress(*url))
         return QString();
     // Fully encoded, the text holds no blank, double quote or angle bracket; the apostrophe
     // is encoded as well, so it can stand between either kind of quote.
     return url->toString(QUrl::FullyEncoded).replace(QLatin1Char('\''), QLatin1String("%27"));
+}
+
+bool AvatarInfo::isPictureAddress(const QUrl &address)
+{
+    if (!address.isValid())
+        return false;
+    const QString scheme = address.scheme();
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !address.host().isEmpty();
+    const bool picture = scheme == QLatin1String("data")
+        && address.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive);
+    return web || picture;
 }

@@ -30,6 +30,9 @@ public:
     // quotes: the picture as PNG data, or an http, https or "data:image/" address; empty
     // for any other address.
     QString toHtmlSrc() const;
+    // Whether an address may stand as the source of an image in a page: a valid http or
+    // https address with a host, or a "data:image/" address.
+    static bool isPictureAddress(const QUrl &address);
 
 private:
     QImage *image = nullptr;

@@ -10,6 +10,7 @@
 #include "Community/cjubileeevent.h"
 #include "Community/cmediaevent.h"
 #include "Community/cmessageevent.h"
+#include "ContactList/avatarinfo.h"
 #include "TreeView/webtreeactionhelper.h"
 
 namespace {
@@ -39,24 +40,46 @@ QString escaped(const QString &text)
     return BaseUtils::escapeHtmlString(text, false);
 }
 
-// Removes every level of percent-encoding; a "%" no pass can decode ends the passes.
-QString fullyDecoded(QString text)
+// A link needs no more levels of percent-encoding than this.
+constexpr int mostEncodingLevels = 5;
+
+// The text with its levels of percent-encoding removed, one a pass; a "%" no pass can
+// decode ends the passes. False in complete, with the text as given, when it is still
+// encoded after the most levels a link needs.
+QString decoded(const QString &text, bool *complete)
 {
-    while (text.contains(QLatin1Char('%'))) {
-        const QString decoded = QUrl::fromPercentEncoding(text.toUtf8());
-        if (decoded == text)
+    QString plain = text;
+    for (int level = 0; plain.contains(QLatin1Char('%')); ++level) {
+        const QString once = QUrl::fromPercentEncoding(plain.toUtf8());
+        if (once == plain)
             break;
-        text = decoded;
+        if (level == mostEncodingLevels) {
+            *complete = false;
+            return text;
+        }
+        plain = once;
     }
-    return text;
+    *complete = true;
+    return plain;
 }
 
-// Links from the network open only on the web or as mail.
+// Links from the network open only on the web or as mail, and only once decoded.
 bool isOpenable(const QString &link)
 {
     static const QRegularExpression allowed(QStringLiteral("\\A(https?|mailto):"),
                                             QRegularExpression::CaseInsensitiveOption);
-    return allowed.match(fullyDecoded(link)).hasMatch();
+    bool complete = false;
+    const QString plain = decoded(link, &complete);
+    if (!complete) {
+        LOG_WARNING() << "!!! A community link still percent-encoded after" << mostEncodingLevels
+                      << "levels is not opened";
+        return false;
+    }
+    if (!allowed.match(plain).hasMatch()) {
+        LOG_WARNING() << "!!! A community link whose scheme is not http, https or mailto is not opened";
+        return false;
+    }
+    return true;
 }
 
 // The row's text as it is shown: icon names rewritten, then escaped.
@@ -174,8 +197,6 @@ void CommunityItem::doubleClick(WebTreeActionHelper *helper)
     const QString link = (linkForBrowser.isEmpty() ? address : linkForBrowser).toString();
     if (link.isEmpty() || isOpenable(link))
         helper->fakeWebPage()->openUri(browserName, getSourceId(), link, true);
-    else
-        LOG_WARNING() << "!!! A community link whose scheme is not http, https or mailto is not opened";
     helper->fakeWebPage()->openBrowser(browserName);
     emit browserOpened();
 }
@@ -200,8 +221,13 @@ QString CommunityItem::toXML()
         markup += QLatin1String("<img class='Star' src='img/star.png'/>");
     markup += QLatin1String("<div style=\"float:left; padding-right:7px;\">");
     if (!url.isEmpty()) {
-        markup += QLatin1String("<img class='CommunityPhoto' src='")
-            + escaped(QUrl::fromPercentEncoding(url.toString().toUtf8())) + QLatin1String("'/>");
+        // Pictures come from the web or as image data only, like avatars.
+        if (AvatarInfo::isPictureAddress(url)) {
+            markup += QLatin1String("<img class='CommunityPhoto' src='")
+                + escaped(QUrl::fromPercentEncoding(url.toString().toUtf8())) + QLatin1String("'/>");
+        } else {
+            LOG_DEBUG() << "A community picture that is no web address or image data is not shown";
+        }
     }
     markup += QLatin1String("</div>");
     if (!person.isEmpty()) {
@@ -295,7 +321,11 @@ QUrl CommunityItem::getLinkForBrowser() const
 
 void CommunityItem::setLinkForBrowser(QUrl link)
 {
-    QByteArray bytes = fullyDecoded(link.toString()).toUtf8();
+    bool complete = false;
+    QByteArray bytes = decoded(link.toString(), &complete).toUtf8();
+    if (!complete)
+        LOG_WARNING() << "!!! A community link still percent-encoded after" << mostEncodingLevels
+                      << "levels is kept as given";
     const int zero = bytes.indexOf('\0');
     if (zero >= 0)
         bytes.truncate(zero);

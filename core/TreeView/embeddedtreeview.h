@@ -203,7 +203,19 @@ private:
     // The index before which a pass places the row, or -1.
     int rowPassPlace(int pass, WebTreeItem *item);
     int groupPassPlace(int pass, WebTreeItem *item) const;
-    QString buildMarkup();
+    // A row's part of the load call: its wrapped markup as it stands escaped and collapsed
+    // in the call, with the markup and classes it was made from.
+    struct BuiltRow
+    {
+        QString markup;
+        QString classes;
+        QString part;
+    };
+    // The row's part, made once per build (into built) and taken over from the last build
+    // while the row's markup and classes are unchanged.
+    QString builtPart(WebTreeItem *item, QHash<const WebTreeItem *, BuiltRow> &built);
+    // The load call of the whole list; files the nodes it writes.
+    QString buildCall();
 
     QWebView *const webView;
     const QString listName;
@@ -214,6 +226,8 @@ private:
     QHash<QString, QString> parentNodes;
     bool embeddedFlag = false;
     QVector<SortedRun> sortedRuns;
+    // The parts of the rows the last build wrote.
+    QHash<const WebTreeItem *, BuiltRow> builtRows;
 };
 
 #endif

@@ -1,4 +1,5 @@
-// The whole-list build: the row list written as one markup text and loaded in one call.
+// The whole-list build: the row list written as one load call, each row's part of it kept
+// from the last build while the row's markup stays the same.
 
 #include "embeddedtreeview.h"
 
@@ -32,85 +33,147 @@ void collapseWhitespace(QString &text)
     text.truncate(written);
 }
 
-// The row's markup inside a div that carries its classes. Pieces are appended one by one:
-// the whole list's markup grows geometrically then.
-void appendWrapped(QString &markup, const QString &rowMarkup, const QString &classes)
+// The row's markup inside a div that carries its classes.
+QString wrapped(const QString &rowMarkup, const QString &classes)
 {
     QString opening = QStringLiteral("<div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"");
     opening += classes;
     opening += QLatin1String("\">");
     if (rowMarkup.contains(QLatin1String("<html>"))) {
-        QString wrapped = rowMarkup;
-        wrapped.replace(QLatin1String("<html>"), opening);
-        wrapped.replace(QLatin1String("</html>"), QLatin1String("</div>"));
-        markup += wrapped;
-    } else {
-        markup += opening;
-        markup += rowMarkup;
-        markup += QLatin1String("</div>");
+        QString replaced = rowMarkup;
+        replaced.replace(QLatin1String("<html>"), opening);
+        replaced.replace(QLatin1String("</html>"), QLatin1String("</div>"));
+        return replaced;
     }
+    return opening + rowMarkup + QLatin1String("</div>");
 }
+
+// The wrapped markup as it stands inside the load call's string literal, its whitespace runs
+// collapsed. The text around it in the call ends and starts with a tag bracket, so neither
+// the escaping of "</" nor a whitespace run reaches across its edges: the parts of all rows
+// joined give the text that escaping and collapsing the whole markup would.
+QString scriptPart(const QString &rowMarkup, const QString &classes)
+{
+    const QString literal = BaseUtils::escapeJsString(wrapped(rowMarkup, classes));
+    QString part = literal.mid(1, literal.size() - 2);
+    collapseWhitespace(part);
+    return part;
+}
+
+// The fixed texts of the markup as they stand escaped inside the literal: quotes come with a
+// backslash and "</" as "<\/". List names and node numbers need no escape.
+const QLatin1String rootOpening("<li id=\\\"");
+const QLatin1String rootIdEnd("\\\" style=\\\"position: relative;\\\"><span class=\\\"TreeView_expander ");
+const QLatin1String rootExpanderEnd("\\\"><\\/span>");
+const QLatin1String listOpening("<ul id=\\\"");
+const QLatin1String tagEnd("\\\">");
+const QLatin1String childIdEnd("\\\"><span class=\\\"TreeView_expander leaf\\\"><\\/span>");
+const QLatin1String childEnd("\\\"><\\/ul><\\/li>");
+const QLatin1String rootEnd("<\\/ul><\\/li>");
 
 } // namespace
 
-QString EmbeddedTreeView::buildMarkup()
+QString EmbeddedTreeView::builtPart(WebTreeItem *item, QHash<const WebTreeItem *, BuiltRow> &built)
+{
+    const auto done = built.constFind(item);
+    if (done != built.cend())
+        return done->part;
+    const QString markup = toXml(item);
+    const QString classes = item->htmlClass();
+    const auto kept = builtRows.constFind(item);
+    if (kept != builtRows.cend() && kept->markup == markup && kept->classes == classes)
+        return built.insert(item, *kept)->part;
+    return built.insert(item, BuiltRow{markup, classes, scriptPart(markup, classes)})->part;
+}
+
+QString EmbeddedTreeView::buildCall()
 {
     const QString rootPrefix = listName + QLatin1String("__cpp_node");
     const QString nodePrefix = listName + QLatin1String("_cpp_node");
-    QString markup;
-    int counter = 0;
+
+    // Each root's children in row-list order, found in one walk.
     const QList<WebTreeItem *> listed = rows;
+    QHash<const WebTreeItem *, QVector<WebTreeItem *>> children;
+    for (WebTreeItem *root : listed) {
+        if (!root->hasParents())
+            children.insert(root, {});
+    }
+    for (WebTreeItem *child : listed) {
+        for (WebTreeItem *parent : child->parents) {
+            const auto under = children.find(parent);
+            if (under != children.end())
+                under->append(child);
+        }
+    }
+
+    QHash<const WebTreeItem *, BuiltRow> built;
+    built.reserve(listed.size());
+    // The rows' parts first, in the order they are written, so that the call is sized once.
+    QVector<QString> parts;
+    int size = 0;
     for (WebTreeItem *root : listed) {
         if (root->hasParents())
             continue;
-        const int number = counter;
-        const QString rootNode = rootPrefix + QString::number(number);
-        markup += QLatin1String("<li id=\"");
-        markup += rootNode;
-        markup += QLatin1String("\" style=\"position: relative;\"><span class=\"TreeView_expander ");
-        markup += root->isShowAdditional() ? QLatin1String("leaf") : QLatin1String("collapsed");
-        markup += QLatin1String("\"></span>");
-        appendWrapped(markup, toXml(root), root->htmlClass());
-        counter += 2;
-        markup += QLatin1String("<ul id=\"");
-        markup += nodePrefix;
-        markup += QString::number(number + 1);
-        markup += QLatin1String("\">");
+        parts << builtPart(root, built);
+        size += parts.last().size() + 160 + 2 * nodePrefix.size();
+        for (WebTreeItem *child : children.value(root)) {
+            parts << builtPart(child, built);
+            size += parts.last().size() + 120 + 2 * nodePrefix.size();
+        }
+    }
+
+    QString call;
+    call.reserve(size + listName.size() + 32);
+    call += QLatin1String("CPlusPlus.loadXML('");
+    call += listName;
+    call += QLatin1String("', \"");
+    int counter = 0;
+    int next = 0;
+    for (WebTreeItem *root : listed) {
+        if (root->hasParents())
+            continue;
+        const QString rootNode = rootPrefix + QString::number(counter);
+        call += rootOpening;
+        call += rootNode;
+        call += rootIdEnd;
+        call += root->isShowAdditional() ? QLatin1String("leaf") : QLatin1String("collapsed");
+        call += rootExpanderEnd;
+        call += parts.at(next++);
+        call += listOpening;
+        call += nodePrefix;
+        call += QString::number(counter + 1);
+        call += tagEnd;
         nodes.insert(rootNode, root);
-        for (WebTreeItem *child : listed) {
-            if (!child->hasParent(root))
-                continue;
-            const int childNumber = counter;
-            const QString childNode = nodePrefix + QString::number(childNumber);
-            markup += QLatin1String("<li id=\"");
-            markup += childNode;
-            markup += QLatin1String("\"><span class=\"TreeView_expander leaf\"></span>");
-            appendWrapped(markup, toXml(child), child->htmlClass());
-            counter += 2;
-            markup += QLatin1String("<ul id=\"");
-            markup += nodePrefix;
-            markup += QString::number(childNumber + 1);
-            markup += QLatin1String("\"></ul></li>");
+        counter += 2;
+        for (WebTreeItem *child : children.value(root)) {
+            const QString childNode = nodePrefix + QString::number(counter);
+            call += rootOpening;
+            call += childNode;
+            call += childIdEnd;
+            call += parts.at(next++);
+            call += listOpening;
+            call += nodePrefix;
+            call += QString::number(counter + 1);
+            call += childEnd;
             nodes.insert(childNode, child);
             parentNodes.insert(childNode, rootNode);
+            counter += 2;
         }
-        markup += QLatin1String("</ul></li>");
+        call += rootEnd;
     }
-    return markup;
+    call += QLatin1String("\");");
+    builtRows.swap(built);
+    return call;
 }
 
 void EmbeddedTreeView::buildTree()
 {
     if (!embeddedFlag)
         return;
-    clearList();
-    // "CPlusPlus.loadXML('%1', %2);", both filled at once. The whole list's text is large:
-    // the call is made around the literal, without copies of it.
-    QString call = BaseUtils::escapeJsString(buildMarkup());
-    call.prepend(QLatin1String("CPlusPlus.loadXML('") + listName + QLatin1String("', "));
-    call += QLatin1String(");");
+    // The load replaces the list's content, the old nodes with it.
+    nodes.clear();
+    const QString call = buildCall();
     Profiler::start(profilerLabel);
-    collapseWhitespace(call);
     runInCurrentFrame(call);
     Profiler::stop(profilerLabel);
 }

@@ -1,10 +1,11 @@
 #include "baseutils.h"
 
+#include "characterreference.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QStandardPaths>
 
 namespace {
@@ -60,37 +61,41 @@ void BaseUtils::setProfilesDir(const QString &path)
 
 QString BaseUtils::escapeHtmlString(const QString &text, bool)
 {
-    static const QRegularExpression reference(
-        QStringLiteral("&(?:[A-Za-z][A-Za-z0-9]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});"));
     QString escaped;
     escaped.reserve(text.size() + text.size() / 8);
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        switch (c.unicode()) {
+    const QChar *const characters = text.constData();
+    const int size = text.size();
+    // Characters that need no escape are copied in runs.
+    int run = 0;
+    for (int i = 0; i < size; ++i) {
+        QLatin1String escape;
+        switch (characters[i].unicode()) {
         case '<':
-            escaped += QLatin1String("&lt;");
+            escape = QLatin1String("&lt;");
             break;
         case '>':
-            escaped += QLatin1String("&gt;");
+            escape = QLatin1String("&gt;");
             break;
         case '"':
-            escaped += QLatin1String("&quot;");
+            escape = QLatin1String("&quot;");
             break;
         case '\'':
-            escaped += QLatin1String("&#39;");
+            escape = QLatin1String("&#39;");
             break;
         case '&':
-            if (reference.match(text, i, QRegularExpression::NormalMatch,
-                                QRegularExpression::AnchoredMatchOption)
-                    .hasMatch())
-                escaped += c;
-            else
-                escaped += QLatin1String("&amp;");
+            if (CharacterReference::length(characters, size, i) == 0)
+                escape = QLatin1String("&amp;");
             break;
         default:
-            escaped += c;
+            break;
         }
+        if (escape.isEmpty())
+            continue;
+        escaped.append(characters + run, i - run);
+        escaped += escape;
+        run = i + 1;
     }
+    escaped.append(characters + run, size - run);
     return escaped;
 }
 
@@ -122,39 +127,26 @@ QString BaseUtils::unescapeHtmlDescription(const QString &text)
 
 QString BaseUtils::unescapeHtmlString(const QString &text)
 {
-    static const QRegularExpression reference(
-        QStringLiteral("&(?:(amp|lt|gt|quot|apos|nbsp)|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));"));
     QString plain;
+    plain.reserve(text.size());
+    const QChar *const characters = text.constData();
+    const int size = text.size();
     int from = 0;
-    QRegularExpressionMatchIterator it = reference.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        plain += text.midRef(from, match.capturedStart() - from);
-        from = match.capturedEnd();
-        uint code = 0;
-        const QString name = match.captured(1);
-        if (name == QLatin1String("amp"))
-            code = '&';
-        else if (name == QLatin1String("lt"))
-            code = '<';
-        else if (name == QLatin1String("gt"))
-            code = '>';
-        else if (name == QLatin1String("quot"))
-            code = '"';
-        else if (name == QLatin1String("apos"))
-            code = '\'';
-        else if (name == QLatin1String("nbsp"))
-            code = 0xa0;
-        else if (!match.captured(2).isEmpty())
-            code = match.captured(2).toUInt();
-        else
-            code = match.captured(3).toUInt(nullptr, 16);
-        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-            plain += match.capturedRef(0);
-        else
+    for (int at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at)) {
+        const int length = CharacterReference::length(characters, size, at);
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        const uint code = CharacterReference::code(characters + at, length);
+        if (code != 0) {
+            plain.append(characters + from, at - from);
             plain += QString::fromUcs4(&code, 1);
+            from = at + length;
+        }
+        at += length;
     }
-    plain += text.midRef(from);
+    plain.append(characters + from, size - from);
     return plain;
 }
 
@@ -188,10 +180,10 @@ QString BaseUtils::escapeJsString(const QString &text)
         case '\t':
             escape = QLatin1String("\\t");
             break;
-        case '/':
-            // "</script>" inside a page's script must not end it.
-            if (i > 0 && characters[i - 1] == QLatin1Char('<'))
-                escape = QLatin1String("\\/");
+        case '<':
+            // Inside a page's script element no "</script" can end it and no "<!--" can
+            // change how the rest of the page is read.
+            escape = QLatin1String("\\u003c");
             break;
         default:
             break;

@@ -36,7 +36,8 @@ public:
     // Undoes HTML escaping: named references for & < > " ' and non-breaking space, and
     // numeric references.
     static QString unescapeHtmlString(const QString &text);
-    // A complete JavaScript string literal, quotes included, whose value is exactly text.
+    // A complete JavaScript string literal, quotes included, whose value is exactly text;
+    // it holds no "<", so it can stand inside a page's script element.
     static QString escapeJsString(const QString &text);
 
     // The program that the process check is given beside the running one: this one.

@@ -1,8 +1,10 @@
 #include "htmlsanitizer.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 #include "baseutils.h"
 
@@ -79,9 +81,12 @@ const AllowedAttribute *findAttribute(const AllowedTag &tag, const QString &name
 // A link or image address, when it is absolute and of an allowed scheme; else empty.
 QString safeAddress(const QString &value, LinkKind kind)
 {
-    QString target = BaseUtils::unescapeHtmlString(value);
     // Browsers drop control characters and blanks inside a scheme; so does the check.
-    target.remove(QRegularExpression(QStringLiteral("[\\x00-\\x20\\x7f]")));
+    QString target;
+    for (const QChar c : BaseUtils::unescapeHtmlString(value)) {
+        if (c.unicode() > 0x20 && c.unicode() != 0x7f)
+            target += c;
+    }
     const QUrl url(target, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
@@ -92,20 +97,30 @@ QString safeAddress(const QString &value, LinkKind kind)
 }
 
 // The tag written anew with its allowed attributes; empty when a required one is missing.
-QString sanitizedTag(const AllowedTag &tag, const QString &attributeText)
+// The attributes are matched in their well-formed copy and their values taken from the
+// text as given, which has the same length.
+QString sanitizedTag(const AllowedTag &tag, const QStringRef &attributeText,
+                     const QStringRef &wellFormedAttributes)
 {
     static const QRegularExpression attributePattern(QStringLiteral(
         "([^\\s\"'<>=/]+)(?:\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'<>`]+)))?"));
     QString result = QLatin1Char('<') + QLatin1String(tag.name);
     QStringList written;
-    QRegularExpressionMatchIterator it = attributePattern.globalMatch(attributeText);
+    QRegularExpressionMatchIterator it = attributePattern.globalMatch(
+        wellFormedAttributes, 0, QRegularExpression::NormalMatch,
+        QRegularExpression::DontCheckSubjectStringMatchOption);
     while (it.hasNext()) {
         const QRegularExpressionMatch match = it.next();
         const QString name = match.captured(1).toLower();
         const AllowedAttribute *attribute = findAttribute(tag, name);
         if (!attribute || written.contains(name))
             continue;
-        QString value = match.captured(2) + match.captured(3) + match.captured(4);
+        int quoted = 2;
+        while (quoted < 4 && match.capturedStart(quoted) < 0)
+            ++quoted;
+        QString value = match.capturedStart(quoted) < 0
+            ? QString()
+            : attributeText.mid(match.capturedStart(quoted), match.capturedLength(quoted)).toString();
         if (attribute->link != LinkKind::None) {
             value = safeAddress(value, attribute->link);
             if (value.isEmpty())
@@ -122,6 +137,22 @@ QString sanitizedTag(const AllowedTag &tag, const QString &attributeText)
     return result + QLatin1Char('>');
 }
 
+// The text with each unpaired surrogate replaced by U+FFFD: the same length, and valid
+// UTF-16 for the regular expressions. Shared when there is none.
+QString wellFormed(const QString &text)
+{
+    QString copy = text;
+    const int size = text.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < size && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            copy[i] = QChar::ReplacementCharacter;
+    }
+    return copy;
+}
+
 } // namespace
 
 QString HtmlSanitizer::sanitize(const QString &markup)
@@ -130,21 +161,33 @@ QString HtmlSanitizer::sanitize(const QString &markup)
     static const QRegularExpression tagPattern(
         QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)((?:\\s+[^\\s\"'<>=/]+(?:\\s*=\\s*(?:\"[^\"]*\"|'[^']*'|"
                        "[^\\s\"'<>`]+))?)*)\\s*/?>"));
+    // Tags are matched in a copy without unpaired surrogates, checked once here rather than
+    // by every match; what is written comes from the markup as given.
+    const QString matched = wellFormed(markup);
     QString result;
-    QStringList open;
+    QVector<const AllowedTag *> open;
+    QHash<const AllowedTag *, int> openCount;
     int position = 0;
     while (position < markup.size()) {
-        // A bounded window keeps long texts linear; a longer tag is shown as text.
+        // A bounded window keeps long texts linear; a longer tag is shown as text. The
+        // window never ends between the two halves of a pair.
+        int window = qMin(maxTagLength, markup.size() - position);
+        if (matched.at(position + window - 1).isHighSurrogate())
+            --window;
         const QRegularExpressionMatch match =
             markup.at(position) == QLatin1Char('<')
-            ? tagPattern.match(markup.midRef(position, maxTagLength), 0,
+            ? tagPattern.match(matched.midRef(position, window), 0,
                                QRegularExpression::NormalMatch,
-                               QRegularExpression::AnchoredMatchOption)
+                               QRegularExpression::AnchoredMatchOption
+                                   | QRegularExpression::DontCheckSubjectStringMatchOption)
             : QRegularExpressionMatch();
         const AllowedTag *tag =
             match.hasMatch() ? findTag(match.captured(2).toLower()) : nullptr;
         const bool opening = match.hasMatch() && match.captured(1).isEmpty();
-        const QString written = tag && opening ? sanitizedTag(*tag, match.captured(3)) : QString();
+        const QString written = tag && opening
+            ? sanitizedTag(*tag, markup.midRef(position + match.capturedStart(3), match.capturedLength(3)),
+                           match.capturedRef(3))
+            : QString();
         if (!tag || (opening && written.isEmpty())) {
             // Anything that is not an allowed tag is shown as text, up to the next "<".
             int next = markup.indexOf(QLatin1Char('<'), position + 1);
@@ -155,22 +198,24 @@ QString HtmlSanitizer::sanitize(const QString &markup)
             continue;
         }
         position += match.capturedEnd();
-        const QString name = QLatin1String(tag->name);
         if (opening) {
             result += written;
-            if (!tag->empty)
-                open << name;
-        } else if (!tag->empty && open.contains(name)) {
+            if (!tag->empty) {
+                open << tag;
+                ++openCount[tag];
+            }
+        } else if (!tag->empty && openCount.value(tag) > 0) {
             // Closes what was opened inside it too, so the page around it stays intact.
             while (!open.isEmpty()) {
-                const QString last = open.takeLast();
-                result += QStringLiteral("</") + last + QLatin1Char('>');
-                if (last == name)
+                const AllowedTag *last = open.takeLast();
+                --openCount[last];
+                result += QStringLiteral("</") + QLatin1String(last->name) + QLatin1Char('>');
+                if (last == tag)
                     break;
             }
         }
     }
     while (!open.isEmpty())
-        result += QStringLiteral("</") + open.takeLast() + QLatin1Char('>');
+        result += QStringLiteral("</") + QLatin1String(open.takeLast()->name) + QLatin1Char('>');
     return result;
 }

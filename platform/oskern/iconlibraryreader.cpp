@@ -10,10 +10,13 @@ namespace {
 constexpr quint32 iconType = 3;       // RT_ICON
 constexpr quint32 iconGroupType = 14; // RT_GROUP_ICON
 constexpr quint32 subdirectoryFlag = 0x80000000u;
+constexpr quint32 everyEntry = 0xffffffffu;
 constexpr qint64 largestLibrary = 256 * 1024 * 1024;
 // An icon group never needs more: Windows icons come in a handful of sizes and depths.
 constexpr quint32 mostImagesInGroup = 256;
 constexpr int largestIconFile = 16 * 1024 * 1024;
+// Far more icon images and groups than any library holds; reading stops there.
+constexpr int mostResources = 65536;
 
 // Reads little-endian numbers at an offset, never past the end.
 bool read16(const QByteArray &data, quint64 offset, quint32 *value)
@@ -112,7 +115,7 @@ bool IconLibraryReader::readResources()
     resourceSize = quint32(qMin<quint64>(resourceSize, quint64(data.size()) - resourceOffset));
 
     QVector<QPair<quint32, quint32>> types;
-    if (!readDirectory(0, &types))
+    if (!readDirectory(0, everyEntry, &types))
         return false;
     for (const auto &type : qAsConst(types)) {
         if (type.first != iconType && type.first != iconGroupType)
@@ -120,10 +123,12 @@ bool IconLibraryReader::readResources()
         if (!(type.second & subdirectoryFlag))
             return fail(QStringLiteral("malformed resource type entry"));
         QVector<QPair<quint32, quint32>> names;
-        if (!readDirectory(type.second & ~subdirectoryFlag, &names))
+        if (!readDirectory(type.second & ~subdirectoryFlag, everyEntry, &names))
             return false;
         QVector<Resource> &into = type.first == iconType ? images : groups;
         for (const auto &name : qAsConst(names)) {
+            if (images.size() + groups.size() == mostResources)
+                return fail(QStringLiteral("more than %1 icon resources").arg(mostResources));
             Resource resource;
             if (!readLeaf(name.second, &resource))
                 return false;
@@ -153,14 +158,19 @@ bool IconLibraryReader::fileOffset(quint32 address, quint32 size, quint32 *offse
     return false;
 }
 
-bool IconLibraryReader::readDirectory(quint32 offset, QVector<QPair<quint32, quint32>> *entries)
+bool IconLibraryReader::readDirectory(quint32 offset, quint32 most,
+                                      QVector<QPair<quint32, quint32>> *entries)
 {
     quint32 named = 0;
     quint32 numbered = 0;
     if (quint64(offset) + 16 > resourceSize || !read16(data, quint64(resourceOffset) + offset + 12, &named)
         || !read16(data, quint64(resourceOffset) + offset + 14, &numbered))
         return fail(QStringLiteral("resource directory outside the resources"));
-    const quint64 count = quint64(named) + numbered;
+    // Every directory is read once: a second way to one would read it again and again.
+    if (directories.contains(offset))
+        return fail(QStringLiteral("resource directory at %1 is reached twice").arg(offset));
+    directories.insert(offset);
+    const quint64 count = qMin<quint64>(quint64(named) + numbered, most);
     if (quint64(offset) + 16 + count * 8 > resourceSize)
         return fail(QStringLiteral("resource directory entries outside the resources"));
     for (quint64 i = 0; i < count; ++i) {
@@ -180,7 +190,7 @@ bool IconLibraryReader::readLeaf(quint32 entry, Resource *resource)
     if (!(entry & subdirectoryFlag))
         return fail(QStringLiteral("malformed resource name entry"));
     QVector<QPair<quint32, quint32>> languages;
-    if (!readDirectory(entry & ~subdirectoryFlag, &languages))
+    if (!readDirectory(entry & ~subdirectoryFlag, 1, &languages))
         return false;
     if (languages.isEmpty() || (languages.first().second & subdirectoryFlag))
         return fail(QStringLiteral("malformed resource language entry"));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QVector>
@@ -42,8 +43,9 @@ private:
     bool readResources();
     // Offset in the file of a virtual address; false when no section holds the range.
     bool fileOffset(quint32 address, quint32 size, quint32 *offset) const;
-    // The entries of a resource directory, named ones first, in directory order.
-    bool readDirectory(quint32 offset, QVector<QPair<quint32, quint32>> *entries);
+    // The first entries of a resource directory, at most the given number, named ones
+    // first, in directory order. A directory read before is refused.
+    bool readDirectory(quint32 offset, quint32 most, QVector<QPair<quint32, quint32>> *entries);
     bool readLeaf(quint32 entry, Resource *resource);
     bool fail(const QString &reason);
 
@@ -62,6 +64,8 @@ private:
     quint32 resourceSize = 0;
     QVector<Resource> groups;
     QVector<Resource> images;
+    // The offsets of the directories read so far.
+    QSet<quint32> directories;
 };
 
 #endif

@@ -53,54 +53,11 @@ QByteArray iconGroup(int imageId, int size, int imageBytes)
     return group;
 }
 
-} // namespace
-
-QByteArray IconLibraryWriter::library(const QList<QColor> &colours, int size)
+// A PE32 program file with one ".rsrc" section holding the resources, which are laid out
+// for the section's address.
+QByteArray programFile(const QByteArray &resources)
 {
-    const int n = colours.size();
-    // The resource section: root, two type directories, one language directory per
-    // resource, the data entries, then the data.
-    const int root = 0;
-    const int iconTypes = root + 16 + 2 * 8;
-    const int groupTypes = iconTypes + 16 + n * 8;
-    const int languages = groupTypes + 16 + n * 8;
-    const int dataEntries = languages + 2 * n * (16 + 8);
-    const int payload = dataEntries + 2 * n * 16;
-
-    QByteArray section(payload, '\0');
-    const auto directory = [&section](int at, int count) { put16(section, at + 14, quint16(count)); };
-    const auto entry = [&section](int at, quint32 id, quint32 target) {
-        put32(section, at, id);
-        put32(section, at + 4, target);
-    };
-    directory(root, 2);
-    entry(root + 16, 3, 0x80000000u | quint32(iconTypes));
-    entry(root + 24, 14, 0x80000000u | quint32(groupTypes));
-    directory(iconTypes, n);
-    directory(groupTypes, n);
-
-    QList<QByteArray> blobs;
-    for (int i = 0; i < n; ++i)
-        blobs << iconImage(colours.at(i), size);
-    for (int i = 0; i < n; ++i)
-        blobs << iconGroup(i + 1, size, blobs.at(i).size());
-
-    for (int r = 0; r < 2 * n; ++r) {
-        const bool isGroup = r >= n;
-        const int index = isGroup ? r - n : r;
-        const int typeDirectory = isGroup ? groupTypes : iconTypes;
-        const quint32 id = quint32(isGroup ? 101 + index : 1 + index);
-        const int language = languages + r * (16 + 8);
-        entry(typeDirectory + 16 + index * 8, id, 0x80000000u | quint32(language));
-        directory(language, 1);
-        const int dataEntry = dataEntries + r * 16;
-        entry(language + 16, 0x409, quint32(dataEntry));
-        while (section.size() % 4)
-            section.append('\0');
-        put32(section, dataEntry, sectionAddress + quint32(section.size()));
-        put32(section, dataEntry + 4, quint32(blobs.at(r).size()));
-        section.append(blobs.at(r));
-    }
+    QByteArray section = resources;
     while (section.size() % 0x200)
         section.append('\0');
 
@@ -128,6 +85,90 @@ QByteArray IconLibraryWriter::library(const QList<QColor> &colours, int size)
     put32(file, sectionTable + 20, sectionFileOffset);
     put32(file, sectionTable + 36, 0x40000040u);
     return file + section;
+}
+
+} // namespace
+
+QByteArray IconLibraryWriter::library(const QList<QColor> &colours, int size, int languages)
+{
+    const int n = colours.size();
+    // The resource section: root, two type directories, one language directory per
+    // resource, the data entries, then the data.
+    const int root = 0;
+    const int iconTypes = root + 16 + 2 * 8;
+    const int groupTypes = iconTypes + 16 + n * 8;
+    const int languageDirectories = groupTypes + 16 + n * 8;
+    const int languageDirectory = 16 + languages * 8;
+    const int dataEntries = languageDirectories + 2 * n * languageDirectory;
+    const int payload = dataEntries + 2 * n * 16;
+
+    QByteArray section(payload, '\0');
+    const auto directory = [&section](int at, int count) { put16(section, at + 14, quint16(count)); };
+    const auto entry = [&section](int at, quint32 id, quint32 target) {
+        put32(section, at, id);
+        put32(section, at + 4, target);
+    };
+    directory(root, 2);
+    entry(root + 16, 3, 0x80000000u | quint32(iconTypes));
+    entry(root + 24, 14, 0x80000000u | quint32(groupTypes));
+    directory(iconTypes, n);
+    directory(groupTypes, n);
+
+    QList<QByteArray> blobs;
+    for (int i = 0; i < n; ++i)
+        blobs << iconImage(colours.at(i), size);
+    for (int i = 0; i < n; ++i)
+        blobs << iconGroup(i + 1, size, blobs.at(i).size());
+
+    for (int r = 0; r < 2 * n; ++r) {
+        const bool isGroup = r >= n;
+        const int index = isGroup ? r - n : r;
+        const int typeDirectory = isGroup ? groupTypes : iconTypes;
+        const quint32 id = quint32(isGroup ? 101 + index : 1 + index);
+        const int language = languageDirectories + r * languageDirectory;
+        entry(typeDirectory + 16 + index * 8, id, 0x80000000u | quint32(language));
+        directory(language, languages);
+        const int dataEntry = dataEntries + r * 16;
+        entry(language + 16, 0x409, quint32(dataEntry));
+        // Further languages hold the next resource's data.
+        for (int other = 1; other < languages; ++other)
+            entry(language + 16 + other * 8, 0x415, quint32(dataEntries + (r + 1) % (2 * n) * 16));
+        while (section.size() % 4)
+            section.append('\0');
+        put32(section, dataEntry, sectionAddress + quint32(section.size()));
+        put32(section, dataEntry + 4, quint32(blobs.at(r).size()));
+        section.append(blobs.at(r));
+    }
+    return programFile(section);
+}
+
+QByteArray IconLibraryWriter::sharedDirectories(int entries)
+{
+    // Root, names and languages, one data entry, then one icon image.
+    const int names = 16 + entries * 8;
+    const int languages = names + 16 + entries * 8;
+    const int dataEntry = languages + 16 + entries * 8;
+    const QByteArray image = iconImage(Qt::red, 16);
+    QByteArray section(dataEntry + 16, '\0');
+    for (const int directory : {0, names, languages}) {
+        put16(section, directory + 14, quint16(entries));
+        for (int i = 0; i < entries; ++i) {
+            const int at = directory + 16 + i * 8;
+            if (directory == 0) {
+                put32(section, at, 3);
+                put32(section, at + 4, 0x80000000u | quint32(names));
+            } else if (directory == names) {
+                put32(section, at, quint32(i + 1));
+                put32(section, at + 4, 0x80000000u | quint32(languages));
+            } else {
+                put32(section, at, quint32(0x409 + i));
+                put32(section, at + 4, quint32(dataEntry));
+            }
+        }
+    }
+    put32(section, dataEntry, sectionAddress + quint32(section.size()));
+    put32(section, dataEntry + 4, quint32(image.size()));
+    return programFile(section + image);
 }
 
 bool IconLibraryWriter::write(const QString &path, const QList<QColor> &colours, int size)

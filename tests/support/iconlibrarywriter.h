@@ -15,7 +15,13 @@ public:
     IconLibraryWriter() = delete;
 
     // A PE32 file with one ".rsrc" section: icon images 1..n and icon groups 101..100+n.
-    static QByteArray library(const QList<QColor> &colours, int size = 32);
+    // Each resource comes in the given number of languages; only the first holds its own
+    // data, the others the next resource's.
+    static QByteArray library(const QList<QColor> &colours, int size = 32, int languages = 1);
+    // A crafted file whose directories share their entries: each of the root's icon type
+    // entries names the one name directory, and each name the one language directory; each
+    // directory holds the given number of entries (at most 65535).
+    static QByteArray sharedDirectories(int entries);
     static bool write(const QString &path, const QList<QColor> &colours, int size = 32);
     // The seven status colours the tests use, one per icon index.
     static QList<QColor> statusColours();

@@ -98,6 +98,38 @@ class TestHtmlParser : public QObject
 {
     Q_OBJECT
 
+    // Places the banner into generated pages of up to 40 of the pieces, each time as the
+    // walk written out does; the number of pages it was placed in.
+    static int placementsMatchingTheWalk(const QStringList &pieces, quint32 seed, int rounds)
+    {
+        QRandomGenerator random(seed);
+        int placedCount = 0;
+        for (int round = 0; round < rounds; ++round) {
+            QString page = QStringLiteral("<html><head></head>");
+            if (random.bounded(10) == 0)
+                page += QStringLiteral("<i id=\"advertbanner\"></i>");
+            page += QStringLiteral("<body>");
+            const int length = 1 + int(random.bounded(40));
+            for (int i = 0; i < length; ++i)
+                page += pieces.at(int(random.bounded(pieces.size())));
+            page += QStringLiteral("</body></html>");
+            HtmlParser parser;
+            parser.setDefaultHead(QString());
+            parser.load(page);
+            const QString loaded = parser.getContent();
+            parser.prepareAdvert(QStringLiteral("AD"));
+            bool placed = false;
+            const QString expected = bannerByWalk(loaded, bannerOpening + QStringLiteral("AD</div>"), &placed);
+            const bool result = parser.setProperAdvert();
+            if (result != placed || parser.getContent() != expected) {
+                qWarning("page: %s", qPrintable(loaded));
+                return -1;
+            }
+            placedCount += placed ? 1 : 0;
+        }
+        return placedCount;
+    }
+
 private slots:
     void headRepair_data()
     {
@@ -210,36 +242,26 @@ private slots:
     {
         // Generated bodies of nested, self-closing and other elements with the placeholder,
         // or an element bearing its id, somewhere among them.
-        QRandomGenerator random(1234);
         const QStringList pieces{"<div>", "</div>", "<div class=\"x\">", "<div/>", "<div />", "<p>t</p>",
                                  "<br/>", "<span>s</span>", "<img src=\"a\"/>", "text", "</div >",
                                  "<div id=\"advertbanner\">", "<div id=\"advertbanner\"/>",
                                  "<p id=\"advertbanner\"></p>", "<div><div id=\"advertbanner\"></div></div>",
                                  QStringLiteral("<p>") + QChar(0x013C) + QChar(0x0164) + QStringLiteral("iv</p>"),
                                  QStringLiteral("<b>") + QChar(0x013C) + QChar(0x012F) + QStringLiteral("div</b>")};
-        int placedCount = 0;
-        for (int round = 0; round < 600; ++round) {
-            QString page = QStringLiteral("<html><head></head>");
-            if (random.bounded(10) == 0)
-                page += QStringLiteral("<i id=\"advertbanner\"></i>");
-            page += QStringLiteral("<body>");
-            const int length = 1 + int(random.bounded(40));
-            for (int i = 0; i < length; ++i)
-                page += pieces.at(int(random.bounded(pieces.size())));
-            page += QStringLiteral("</body></html>");
-            HtmlParser parser;
-            parser.setDefaultHead(QString());
-            parser.load(page);
-            const QString loaded = parser.getContent();
-            parser.prepareAdvert(QStringLiteral("AD"));
-            bool placed = false;
-            const QString expected = bannerByWalk(loaded, bannerOpening + QStringLiteral("AD</div>"), &placed);
-            QCOMPARE(parser.setProperAdvert(), placed);
-            QCOMPARE(parser.getContent(), expected);
-            placedCount += placed ? 1 : 0;
-        }
+        const int placedCount = placementsMatchingTheWalk(pieces, 1234, 600);
         // Both outcomes are well represented.
         QVERIFY(placedCount > 60 && placedCount < 540);
+    }
+
+    void bannerAmongUnendedTagsMatchesTheWalk()
+    {
+        // Openings and closings whose ">" comes late or never, before and after the
+        // placeholder: the tag ends found once serve every later mark before them.
+        const QStringList pieces{"<div", "<div", "<div", "</div", "</div", ">", "/>", "/", " ", "<div>",
+                                 "</div>", "<div/>", "<p>t</p>", "<div id=\"advertbanner\"",
+                                 "<div id=\"advertbanner\">", "<div id=\"advertbanner\"/>", "id=\"advertbanner\""};
+        const int placedCount = placementsMatchingTheWalk(pieces, 4321, 1500);
+        QVERIFY(placedCount > 50 && placedCount < 1450);
     }
 
     void listScripts_data()

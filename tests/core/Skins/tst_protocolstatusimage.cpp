@@ -193,6 +193,14 @@ private slots:
         QTest::newRow("question mark") << "blue?";
         QTest::newRow("non-ASCII") << QStringLiteral("\u0142\u0105ka");
         QTest::newRow("braces and quotes") << "{blue}\"x\"";
+        QTest::newRow("angle brackets") << "<blue>";
+        // Every printable ASCII character but the separators.
+        QString printable;
+        for (char c = ' '; c < 0x7f; ++c) {
+            if (c != '/' && c != '\\')
+                printable += QLatin1Char(c);
+        }
+        QTest::newRow("printable ASCII") << printable;
     }
 
     void urlForm()

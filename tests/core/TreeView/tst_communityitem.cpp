@@ -1,6 +1,7 @@
 // The community row: its compare time and order, its values from each event kind, the
 // portal, page and browser link it derives, its double click and its markup.
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "Community/cjubileeevent.h"
@@ -259,6 +260,10 @@ private slots:
         QTest::newRow("encoded three times") << "http://a.example.org/%25252F" << "http://a.example.org//";
         QTest::newRow("undecodable percent") << "http://a.example.org/100%" << "http://a.example.org/100%25";
         QTest::newRow("encoded nul") << "http://a.example.org/ab%2500cd" << "http://a.example.org/ab";
+        QTest::newRow("encoded five times") << "http://a.example.org/%252525252F" << "http://a.example.org//";
+        // Deeper than any link needs: kept as given, and a double click opens nothing.
+        QTest::newRow("encoded six times") << "http://a.example.org/%25252525252F"
+                                           << "http://a.example.org/%25252525252F";
         QTest::newRow("empty") << "" << "";
     }
 
@@ -305,6 +310,38 @@ private slots:
                                             QStringLiteral("openUri | Tarnis.Browser | %1 | %2 | true").arg(facebook, opened),
                                             QStringLiteral("fakeWebPage"),
                                             QStringLiteral("openBrowser | Tarnis.Browser")}));
+        QCOMPARE(signalled.size(), 1);
+    }
+
+    void aLinkEncodedTooDeeplyOpensNothing_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("asAddress");
+        const QString deep = QStringLiteral("http://a.example.org/%") + QStringLiteral("25").repeated(5)
+            + QStringLiteral("41");
+        const QString deeper = QStringLiteral("https://a.example.org/%") + QStringLiteral("25").repeated(4000)
+            + QStringLiteral("41");
+        QTest::newRow("browser link, six levels") << deep << false;
+        QTest::newRow("address, six levels") << deep << true;
+        QTest::newRow("address, 4001 levels") << deeper << true;
+    }
+
+    void aLinkEncodedTooDeeplyOpensNothing()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, asAddress);
+        CommunityItem row;
+        if (asAddress) {
+            row.setAddress(QUrl(link));
+        } else {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still percent-encoded.*kept as given")));
+            row.setLinkForBrowser(QUrl(link));
+        }
+        RecordingActionHelper helper;
+        QSignalSpy signalled(&row, &CommunityItem::browserOpened);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("still percent-encoded.*is not opened")));
+        row.doubleClick(&helper);
+        QCOMPARE(helper.calls, (QStringList{QStringLiteral("fakeWebPage"), QStringLiteral("openBrowser | Tarnis.Browser")}));
         QCOMPARE(signalled.size(), 1);
     }
 
@@ -397,6 +434,17 @@ private slots:
         QTest::newRow("quote") << QUrl(QStringLiteral("http://p.example.org/a%27onerror=x.png"))
                                << "<img class='CommunityPhoto' src='http://p.example.org/a&#39;onerror=x.png'/>";
         QTest::newRow("none") << QUrl() << "";
+        QTest::newRow("https") << QUrl(QStringLiteral("HTTPS://P.example.org/a.png"))
+                               << "<img class='CommunityPhoto' src='https://p.example.org/a.png'/>";
+        QTest::newRow("image data") << QUrl(QStringLiteral("data:image/png;base64,iVBORw0KGgo="))
+                                    << "<img class='CommunityPhoto' src='data:image/png;base64,iVBORw0KGgo='/>";
+        // Other schemes, and web addresses without a host, show no picture.
+        QTest::newRow("script") << QUrl(QStringLiteral("javascript:alert(1)")) << "";
+        QTest::newRow("page data") << QUrl(QStringLiteral("data:text/html,<script>alert(1)</script>")) << "";
+        QTest::newRow("local file") << QUrl(QStringLiteral("file:///etc/passwd")) << "";
+        QTest::newRow("ftp") << QUrl(QStringLiteral("ftp://p.example.org/a.png")) << "";
+        QTest::newRow("no host") << QUrl(QStringLiteral("http:/a.png")) << "";
+        QTest::newRow("relative") << QUrl(QStringLiteral("img/a.png")) << "";
     }
 
     void thePictureIsDecodedThenEscaped()

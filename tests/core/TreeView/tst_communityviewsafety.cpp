@@ -114,6 +114,56 @@ private slots:
             view.buildTree();
         checkPage(web);
     }
+
+    void photosOnlyFromTheWebOrImageData_data()
+    {
+        QTest::addColumn<bool>("wholeList");
+        QTest::newRow("whole-list build") << true;
+        QTest::newRow("one node at a time") << false;
+    }
+
+    void photosOnlyFromTheWebOrImageData()
+    {
+        QFETCH(bool, wholeList);
+        const QStringList shown{QStringLiteral("http://127.0.0.1:9/a.png"),
+                                QStringLiteral("data:image/png;base64,iVBORw0KGgo=")};
+        const QStringList refused{QStringLiteral("javascript:window.pwned=1"),
+                                  QStringLiteral("data:text/html,<script>window.pwned=1</script>"),
+                                  QStringLiteral("file:///etc/passwd"),
+                                  QStringLiteral("ftp://127.0.0.1:9/a.png"),
+                                  QStringLiteral("http:///a.png"),
+                                  QStringLiteral("vbscript:x")};
+        QWebView web;
+        QVERIFY(ListPage::load(web, ListPage::treeViewPage()));
+        CommunityEmbeddedTreeView view(&web, QStringLiteral("community"));
+        view.embed();
+        const QDateTime time(QDate(2013, 3, 4), QTime(9, 15), Qt::UTC);
+        int minute = 0;
+        for (const QString &photo : shown + refused) {
+            auto *row = new CommunityItem(time.addSecs(60 * --minute), QStringLiteral("Ann"), QStringLiteral("p"),
+                                          QStringLiteral("g"), QUrl(photo));
+            view.appendItem(row, static_cast<WebTreeItem *>(nullptr));
+            if (!wholeList)
+                view.appendItem(row, WebNodeIter::root);
+        }
+        if (wholeList)
+            view.buildTree();
+        QCOMPARE(run(web, QStringLiteral("document.querySelectorAll('#community .ItemDescription').length")).toInt(),
+                 shown.size() + refused.size());
+        const QStringList sources = run(web, QStringLiteral(
+                                                 "var sources = [];"
+                                                 "var images = document.querySelectorAll('#community img');"
+                                                 "for (var i = 0; i < images.length; ++i)"
+                                                 "  if (/^[a-z]+:/i.test(images[i].getAttribute('src')))"
+                                                 "    sources.push(images[i].getAttribute('src'));"
+                                                 "sources.join('\\n');"))
+                                        .toString()
+                                        .split(QLatin1Char('\n'));
+        QCOMPARE(sources, shown);
+        QCOMPARE(run(web, QStringLiteral("document.querySelectorAll('#community img.CommunityPhoto').length")).toInt(),
+                 shown.size());
+        QCOMPARE(run(web, QStringLiteral("typeof window.pwned")).toString(), QStringLiteral("undefined"));
+    }
 };
 
 HOLLET_TEST_MAIN(TestCommunityViewSafety)

@@ -1,9 +1,88 @@
 #include <QJSEngine>
+#include <QRegularExpression>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtTest>
 
 #include <baseutils.h>
 
 #include "testmain.h"
+
+namespace {
+
+// Lone surrogates of the tests, and the private-use characters that stand for them where
+// a regular expression needs well-formed text.
+const QChar loneHigh(0xd800);
+const QChar loneLow(0xdc00);
+const QChar highStandIn(0xe000);
+const QChar lowStandIn(0xe001);
+
+QString withStandIns(QString text)
+{
+    return text.replace(loneHigh, highStandIn).replace(loneLow, lowStandIn);
+}
+
+QString withSurrogates(QString text)
+{
+    return text.replace(highStandIn, loneHigh).replace(lowStandIn, loneLow);
+}
+
+// Escaping as a regular expression tells the references: a plain statement of the rule.
+QString escapedByPattern(const QString &given)
+{
+    static const QRegularExpression reference(
+        QStringLiteral("&(?:[A-Za-z][A-Za-z0-9]{1,31}|#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6});"));
+    const QString text = withStandIns(given);
+    QString escaped;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('<'))
+            escaped += QLatin1String("&lt;");
+        else if (c == QLatin1Char('>'))
+            escaped += QLatin1String("&gt;");
+        else if (c == QLatin1Char('"'))
+            escaped += QLatin1String("&quot;");
+        else if (c == QLatin1Char('\''))
+            escaped += QLatin1String("&#39;");
+        else if (c == QLatin1Char('&')
+                 && !reference.match(text, i, QRegularExpression::NormalMatch,
+                                     QRegularExpression::AnchoredMatchOption)
+                         .hasMatch())
+            escaped += QLatin1String("&amp;");
+        else
+            escaped += c;
+    }
+    return withSurrogates(escaped);
+}
+
+// Unescaping as a regular expression tells the references.
+QString unescapedByPattern(const QString &given)
+{
+    static const QRegularExpression reference(QStringLiteral(
+        "&(?:(amp|lt|gt|quot|apos|nbsp)|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));"));
+    static const QHash<QString, uint> named{{QStringLiteral("amp"), '&'},   {QStringLiteral("lt"), '<'},
+                                            {QStringLiteral("gt"), '>'},    {QStringLiteral("quot"), '"'},
+                                            {QStringLiteral("apos"), '\''}, {QStringLiteral("nbsp"), 0xa0}};
+    const QString text = withStandIns(given);
+    QString plain;
+    int from = 0;
+    QRegularExpressionMatchIterator it = reference.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        plain += text.midRef(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+        const uint code = !match.captured(1).isEmpty() ? named.value(match.captured(1))
+            : !match.captured(2).isEmpty()           ? match.captured(2).toUInt()
+                                                     : match.captured(3).toUInt(nullptr, 16);
+        if (code == 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            plain += match.capturedRef(0);
+        else
+            plain += QString::fromUcs4(&code, 1);
+    }
+    return withSurrogates(plain + text.midRef(from));
+}
+
+} // namespace
 
 class TestBaseUtils : public QObject
 {
@@ -35,6 +114,52 @@ private slots:
         QCOMPARE(BaseUtils::escapeHtmlString(escaped), escaped);
         if (!text.contains(QLatin1String("&nbsp;")) && !text.contains(QLatin1String("&#")))
             QCOMPARE(BaseUtils::unescapeHtmlString(escaped), text);
+    }
+
+    void referencesAsThePatternTellsThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QString letters31 = QString(31, QLatin1Char('b'));
+        const QStringList texts{
+            "&a;", "&ab;", "&a1;", "&1a;", "&;", "&", "x&", "&#", "&#x", "&amp", "&#x41", "&#65",
+            "&a" + letters31 + ";", "&a" + letters31 + "b;", "&a" + letters31,
+            "&#;", "&#0;", "&#1;", "&#1234567;", "&#12345678;", "&#0000065;", "&#55296;", "&#1114111;",
+            "&#1114112;", "&#x;", "&#x1;", "&#X10FFFF;", "&#x110000;", "&#x123456;", "&#x1234567;",
+            "&#xG;", "&#x-1;", "&#-1;", "&&amp;", "&amp&amp;", "&;&#;&#x;&x;", "&&&&",
+            "&nbsp;&NBSP;&Amp;&AMP;", "&apos;&quot;&lt;&gt;", "<&lt;>&gt;'\"", "&ampx;&amp;x",
+            "&#65;&#x41;&#X41;&#x00041;", "&amp;&amp;&amp;",
+            QStringLiteral("&\u0142;&#\u0661;&a\u0301;&#x\uff21;"),
+            QStringLiteral("&amp;") + loneHigh,
+            QStringLiteral("&lt;") + loneLow + QStringLiteral("&#65;"),
+            loneHigh + QStringLiteral("&#39;&"),
+            QStringLiteral("a&b") + loneLow + QStringLiteral("&nbsp;") + loneHigh,
+            QStringLiteral("&") + loneHigh + QStringLiteral("amp;"),
+            QStringLiteral("&#x41") + loneLow + QStringLiteral(";"),
+            QString(loneHigh) + loneHigh + QStringLiteral("&gt;") + loneLow + loneLow,
+        };
+        for (const QString &text : texts)
+            QTest::newRow(qPrintable(text.toHtmlEscaped())) << text;
+    }
+
+    void referencesAsThePatternTellsThem()
+    {
+        QFETCH(QString, text);
+        QCOMPARE(BaseUtils::escapeHtmlString(text), escapedByPattern(text));
+        QCOMPARE(BaseUtils::unescapeHtmlString(text), unescapedByPattern(text));
+        QCOMPARE(BaseUtils::escapeHtmlDescription(text + QLatin1Char('\n') + text),
+                 escapedByPattern(text) + QStringLiteral("<br/>") + escapedByPattern(text));
+    }
+
+    void loneSurrogatesKeepEntities()
+    {
+        // Entity handling never depends on the text being well-formed UTF-16.
+        QCOMPARE(BaseUtils::escapeHtmlString(QStringLiteral("&amp;") + loneHigh), QStringLiteral("&amp;") + loneHigh);
+        QCOMPARE(BaseUtils::escapeHtmlString(loneLow + QStringLiteral("R&D &lt;")),
+                 loneLow + QStringLiteral("R&amp;D &lt;"));
+        QCOMPARE(BaseUtils::unescapeHtmlString(loneHigh + QStringLiteral("&lt;b&gt;&#65;")),
+                 loneHigh + QStringLiteral("<b>A"));
+        QCOMPARE(BaseUtils::escapeHtmlDescription(QStringLiteral("&nbsp;\n") + loneLow),
+                 QStringLiteral("&nbsp;<br/>") + loneLow);
     }
 
     void unescapeHtml_data()
@@ -103,7 +228,7 @@ private slots:
     {
         QFETCH(QString, text);
         const QString literal = BaseUtils::escapeJsString(text);
-        QVERIFY(!literal.contains(QLatin1String("</")));
+        QVERIFY(!literal.contains(QLatin1Char('<')));
         QVERIFY(!literal.contains(QChar(0x2028)));
         QVERIFY(!literal.contains(QLatin1Char('\n')));
         QJSEngine engine;
@@ -115,6 +240,41 @@ private slots:
             QStringLiteral("(function(a, b) { return b === undefined ? a : 'split'; })(")
             + literal + QStringLiteral(")"));
         QCOMPARE(call.toString(), text);
+    }
+
+    void escapeJsInAPageScript_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("comment and script opening") << "<!--<script>";
+        QTest::newRow("comment, script, canary")
+            << "<!--<script>window.canary = 1;</script>-->";
+        QTest::newRow("script end") << "</script><script>window.canary = 1;</script>";
+        QTest::newRow("upper case") << "<!--<SCRIPT></SCRIPT ><script>window.canary = 1</script>";
+        QTest::newRow("comment end") << "-->]]></p><!--";
+        QTest::newRow("escaped forms") << "\\u003c \\x3c &lt; %3C";
+        QTest::newRow("separators") << QStringLiteral("<\u2028!--\u2029<script>");
+    }
+
+    void escapeJsInAPageScript()
+    {
+        QFETCH(QString, text);
+        QWebPage page;
+        QSignalSpy loaded(&page, &QWebPage::loadFinished);
+        page.mainFrame()->setHtml(QStringLiteral("<html><body><script>var value = ")
+                                  + BaseUtils::escapeJsString(text)
+                                  + QStringLiteral(";</script><p id=\"after\">after</p>"
+                                                   "<script>var later = 2;</script></body></html>"));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+        const auto run = [&page](const QString &script) {
+            return page.mainFrame()->evaluateJavaScript(script);
+        };
+        // The rest of the page still parses, the value reads back exactly, nothing else ran.
+        QCOMPARE(run(QStringLiteral("document.getElementById('after').textContent")).toString(),
+                 QStringLiteral("after"));
+        QCOMPARE(run(QStringLiteral("later")).toInt(), 2);
+        QCOMPARE(run(QStringLiteral("document.getElementsByTagName('script').length")).toInt(), 2);
+        QCOMPARE(run(QStringLiteral("value")).toString(), text);
+        QCOMPARE(run(QStringLiteral("typeof window.canary")).toString(), QStringLiteral("undefined"));
     }
 
     void version()

@@ -49,6 +49,24 @@ private slots:
         QTest::newRow("style dropped") << "<span style=\"background:url(x)\">s</span>"
                                        << "<span>s</span>";
         QTest::newRow("broken tag") << "a <b x" << "a &lt;b x";
+        QTest::newRow("closing what is not open") << "</b><b>x</i></b></b>" << "<b>x</b>";
+        QTest::newRow("closing an outer tag") << "<b><i><u>x</i>y</u></b>" << "<b><i><u>x</u></i>y</b>";
+        // An unpaired surrogate neither in the text nor in a tag changes what is kept.
+        const QChar high(0xd800);
+        const QChar low(0xdc00);
+        QTest::newRow("lone surrogate after a reference")
+            << QStringLiteral("a &amp; b") + high << QStringLiteral("a &amp; b") + high;
+        QTest::newRow("lone surrogate in the text")
+            << QStringLiteral("<i>") + low + QStringLiteral("</i> &lt;") << QStringLiteral("<i>") + low + QStringLiteral("</i> &lt;");
+        QTest::newRow("lone surrogate in an attribute")
+            << QStringLiteral("<font color=\"red") + high + QStringLiteral("\" face='x'>c</font>")
+            << QStringLiteral("<font color=\"red") + high + QStringLiteral("\" face=\"x\">c</font>");
+        QTest::newRow("lone surrogate after a tag")
+            << QStringLiteral("<a href='http://e.org/'>") + low + QStringLiteral("</a>")
+            << QStringLiteral("<a href=\"http://e.org/\">") + low + QStringLiteral("</a>");
+        QTest::newRow("surrogate pair in an attribute")
+            << QStringLiteral("<img src=http://e.org/a.png alt=\"\U0001F600\">")
+            << QStringLiteral("<img src=\"http://e.org/a.png\" alt=\"\U0001F600\">");
     }
 
     void sanitize()
@@ -59,6 +77,19 @@ private slots:
         // What it writes passes it again unchanged: lists that restore these forms can rely
         // on them.
         QCOMPARE(HtmlSanitizer::sanitize(markup), markup);
+    }
+
+    void aPairAtTheWindowsEnd()
+    {
+        // A tag longer than the window, which ends between the halves of a pair, is text; the
+        // pair stays whole.
+        const QString pair = QStringLiteral("\U0001F600");
+        const QString text = QStringLiteral("<b title=\"") + QString(2037, QLatin1Char('x')) + pair
+            + QStringLiteral("\">y</b>");
+        const QString markup = HtmlSanitizer::sanitize(text);
+        QVERIFY(markup.startsWith(QStringLiteral("&lt;b title=&quot;x")));
+        QVERIFY(markup.contains(pair));
+        QVERIFY(markup.endsWith(QStringLiteral("&quot;&gt;y")));
     }
 
     void unterminatedTagsShownAsText()

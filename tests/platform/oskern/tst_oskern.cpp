@@ -63,6 +63,14 @@ private:
         return end;
     }
 
+    // The library with the little-endian number at the offset replaced.
+    static QByteArray withValue(QByteArray library, int at, quint32 value)
+    {
+        char bytes[4];
+        qToLittleEndian(value, bytes);
+        return library.replace(at, 4, bytes, 4);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -156,6 +164,79 @@ private slots:
                       file(QStringLiteral("no/such/folder/x.png"))});
         QCOMPARE(run.code, 1);
         QVERIFY(run.output.contains(QStringLiteral("cannot write")));
+    }
+
+    void onlyTheFirstLanguageIsRead()
+    {
+        const QList<QColor> colours = IconLibraryWriter::statusColours();
+        IconLibraryReader reader(IconLibraryWriter::library(colours, 16, 3));
+        QVERIFY2(reader.isValid(), qPrintable(reader.errorString()));
+        QCOMPARE(reader.groupCount(), colours.size());
+        for (int index = 0; index < colours.size(); ++index)
+            QCOMPARE(reader.icon(index, QSize(16, 16)).pixelColor(8, 8), colours.at(index));
+    }
+
+    void directoriesReachedTwiceAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray library = IconLibraryWriter::library(IconLibraryWriter::statusColours());
+        // The root's icon type entry, and the first icon name entry, in the resource section.
+        const int iconType = 0x200 + 16 + 4;
+        const int firstName = 0x200 + 16 + 2 * 8 + 16 + 4;
+        const quint32 iconNames = 0x80000000u | (16 + 2 * 8);
+        QTest::newRow("type entry back to the root") << withValue(library, iconType, 0x80000000u);
+        QTest::newRow("name entry to its own directory") << withValue(library, firstName, iconNames);
+        QTest::newRow("two types, one name directory") << withValue(library, iconType + 8, iconNames);
+        QTest::newRow("every entry shared") << IconLibraryWriter::sharedDirectories(3);
+    }
+
+    void directoriesReachedTwiceAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        IconLibraryReader reader(content);
+        QVERIFY(!reader.isValid());
+        QVERIFY2(reader.errorString().contains(QStringLiteral("reached twice")), qPrintable(reader.errorString()));
+        QVERIFY(reader.icon(0, QSize(16, 16)).isNull());
+    }
+
+    void aLargeCraftedLibraryThroughTheProgram()
+    {
+        // A megabyte of directory entries that all lead to the same two directories.
+        const QString library = file(QStringLiteral("crafted.dll"));
+        const QString png = file(QStringLiteral("crafted.png"));
+        QVERIFY(writeBytes(library, IconLibraryWriter::sharedDirectories(43690)));
+        const Run run = oskern({library, QStringLiteral("0"), QStringLiteral("16"), QStringLiteral("16"), png});
+        QCOMPARE(run.status, QProcess::NormalExit);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.output.contains(QStringLiteral("reached twice")), qPrintable(run.output));
+        QVERIFY(!QFile::exists(png));
+    }
+
+    void theNumberOfResourcesIsCapped_data()
+    {
+        QTest::addColumn<int>("colours");
+        QTest::addColumn<bool>("read");
+        // One image and one group a colour.
+        QTest::newRow("at the cap") << 32768 << true;
+        QTest::newRow("over the cap") << 32769 << false;
+    }
+
+    void theNumberOfResourcesIsCapped()
+    {
+        QFETCH(int, colours);
+        QFETCH(bool, read);
+        QList<QColor> palette;
+        for (int i = 0; i < colours; ++i)
+            palette << QColor::fromRgb(QRandomGenerator::global()->generate() | 0xff000000u);
+        IconLibraryReader reader(IconLibraryWriter::library(palette, 1));
+        QCOMPARE(reader.isValid(), read);
+        if (read) {
+            QCOMPARE(reader.groupCount(), colours);
+            QCOMPARE(reader.icon(colours - 1, QSize(1, 1)).pixelColor(0, 0), palette.last());
+        } else {
+            QVERIFY2(reader.errorString().contains(QStringLiteral("more than 65536")),
+                     qPrintable(reader.errorString()));
+        }
     }
 
     void everyTruncationIsRefused()
