@@ -19,6 +19,12 @@ QString withoutAmpersands(QString label)
     return label.remove(QLatin1Char('&'));
 }
 
+// No application object, or one being torn down: no GUI thread will show a question.
+bool hasNoGuiThread()
+{
+    return !QCoreApplication::instance() || QCoreApplication::closingDown();
+}
+
 bool isRunnable(const ActionHandle *handle)
 {
     return handle && !handle->labels.isEmpty() && handle->defaultResult != -1
@@ -76,9 +82,15 @@ void ActionMessageBox::show(QMessageBox::Icon icon, const QString &title, const 
                          " labels and a fall-back answer:" << title;
         return;
     }
+    if (hasNoGuiThread()) {
+        LOG_WARNING() << "!!! ActionMessageBox: no GUI thread to ask, the fall-back answer"
+                      << handle->defaultResult << "is taken:" << title;
+        handle->result.storeRelease(handle->defaultResult);
+        return;
+    }
     const Data request{icon, title, text, handle};
     const QCoreApplication *application = QCoreApplication::instance();
-    if (application && QThread::currentThread() == application->thread()) {
+    if (QThread::currentThread() == application->thread()) {
         // Sleeping here would keep loop() from ever showing the question.
         runLocal(request);
         return;
@@ -87,8 +99,22 @@ void ActionMessageBox::show(QMessageBox::Icon icon, const QString &title, const 
         QMutexLocker locker(&mutex);
         queue.append(request);
     }
-    while (handle->result.loadAcquire() == -1)
+    while (handle->result.loadAcquire() == -1) {
         PublicQThread::publicMSleep(pollInterval);
+        if (!hasNoGuiThread())
+            continue;
+        // The application went while the question waited: nobody will show it now.
+        QMutexLocker locker(&mutex);
+        for (int i = queue.size() - 1; i >= 0; --i) {
+            if (queue.at(i).handle == handle)
+                queue.removeAt(i);
+        }
+        if (handle->result.loadAcquire() == -1) {
+            LOG_WARNING() << "!!! ActionMessageBox: the application went, the fall-back answer"
+                          << handle->defaultResult << "is taken:" << title;
+            handle->result.storeRelease(handle->defaultResult);
+        }
+    }
 }
 
 void ActionMessageBox::loop()

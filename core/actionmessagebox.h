@@ -32,7 +32,9 @@ public:
 
     // Asks the question and returns once the handle holds the answer. The handle needs a
     // label, a fall-back answer other than -1 and no answer yet; otherwise the request is
-    // refused at once. On the GUI thread the box is shown right away.
+    // refused at once. On the GUI thread the box is shown right away. Without a GUI thread
+    // (no application object, or one being torn down, also while the question waits) the
+    // handle takes its fall-back answer, with a warning.
     static void show(QMessageBox::Icon icon, const QString &title, const QString &text,
                      ActionHandle *handle);
     using QMessageBox::show;

@@ -81,13 +81,8 @@ void GGContactListParser::run()
 template <class F>
 bool GGContactListParser::inControllerThread(F step)
 {
-    if (!controller)
-        return false;
-    if (QThread::currentThread() == controller->thread())
-        return step();
-    bool result = false;
-    QMetaObject::invokeMethod(controller.data(), step, Qt::BlockingQueuedConnection, &result);
-    return result;
+    // The controller may go while the import reads: only its own thread looks at it.
+    return steps.call(step);
 }
 
 bool GGContactListParser::openFile(QFile &file) const

@@ -10,9 +10,14 @@ namespace {
 constexpr int pollInterval = 1000;
 }
 
+extern "C" int idletimer_inactive_seconds_windows()
+{
+    return IdleSource::inactiveSeconds();
+}
+
 IdleTimer::IdleTimer(QObject *parent)
     : QObject(parent)
-    , inactiveSeconds(&IdleSource::inactiveSeconds)
+    , inactiveSeconds(&idletimer_inactive_seconds_windows)
     , clock(&QDateTime::currentDateTime)
 {
     lastActivity = clock();

@@ -10,6 +10,10 @@
 
 #include <functional>
 
+// Whole seconds since the user's last keyboard or mouse input, or -1 when the system cannot
+// tell; the idle timer's own source. Main programs call it by this name.
+extern "C" int idletimer_inactive_seconds_windows();
+
 class IdleTimer : public QObject
 {
     Q_OBJECT

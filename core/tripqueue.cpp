@@ -39,6 +39,23 @@ TripQueue::~TripQueue()
 void TripQueue::setReceiver(QObject *object)
 {
     receiver = object;
+    relay.reset();
+    if (!object)
+        return;
+    relay.reset(new QObject);
+    relay->moveToThread(object->thread());
+}
+
+bool TripQueue::call(const std::function<bool()> &step)
+{
+    if (!relay)
+        return false;
+    const auto guarded = [this, &step] { return receiver && step(); };
+    if (inReceiverThread())
+        return guarded();
+    bool result = false;
+    QMetaObject::invokeMethod(relay.get(), guarded, Qt::BlockingQueuedConnection, &result);
+    return result;
 }
 
 void TripQueue::queue(std::function<void()> step)
@@ -57,7 +74,7 @@ void TripQueue::finish()
 
 bool TripQueue::inReceiverThread() const
 {
-    return receiver && QThread::currentThread() == receiver->thread();
+    return relay && QThread::currentThread() == relay->thread();
 }
 
 void TripQueue::send()
@@ -65,10 +82,11 @@ void TripQueue::send()
     Trip &trip = trips[filling];
     if (trip.isEmpty())
         return;
-    if (!receiver || inReceiverThread()) {
-        if (receiver) {
-            for (const std::function<void()> &step : qAsConst(trip))
-                step();
+    if (!relay || inReceiverThread()) {
+        for (const std::function<void()> &step : qAsConst(trip)) {
+            if (!receiver)
+                break;
+            step();
         }
         trip.clear();
         return;
@@ -76,10 +94,13 @@ void TripQueue::send()
     const Trip *steps = &trip;
     // Only the call holds the hand-back, so that it goes when the call does.
     QMetaObject::invokeMethod(
-        receiver.data(),
-        [steps, handBack = std::make_shared<TripReturn>(returned)] {
-            for (const std::function<void()> &step : *steps)
+        relay.get(),
+        [this, steps, handBack = std::make_shared<TripReturn>(returned)] {
+            for (const std::function<void()> &step : *steps) {
+                if (!receiver)
+                    return;
                 step();
+            }
         },
         Qt::QueuedConnection);
     ++onTheirWay;

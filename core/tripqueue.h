@@ -4,13 +4,14 @@
 // Runs steps in the thread of a receiver object, in the order they were queued, a batch (a
 // trip) at a time, while the queuing thread goes on; it runs ahead by a few trips at most.
 // The queuing thread alone makes and frees the steps, so that neither thread frees what the
-// other allocated.
+// other allocated. The receiver may go at any time: only its own thread looks at it.
 
 #include <QList>
 #include <QPointer>
 #include <QSemaphore>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TripQueue
@@ -23,8 +24,11 @@ public:
     TripQueue &operator=(const TripQueue &) = delete;
 
     // Steps run where the receiver lives; a queue with no receiver, or whose receiver is
-    // gone, drops its steps unrun.
+    // gone, drops its steps unrun. Called while the receiver surely lives.
     void setReceiver(QObject *receiver);
+    // Runs the step where the receiver lives, after the trips sent before, and waits for it;
+    // false, unrun, with no receiver or once it is gone.
+    bool call(const std::function<bool()> &step);
 
     void queue(std::function<void()> step);
     // Sends the waiting steps and returns once every step queued so far has run, or was
@@ -41,7 +45,10 @@ private:
 
     const int stepsPerTrip;
     const int tripsAhead;
+    // Read in the receiver's thread only, where the receiver is deleted.
     QPointer<QObject> receiver;
+    // Lives in the receiver's thread as long as the queue: trips and calls are posted to it.
+    std::unique_ptr<QObject> relay;
     std::vector<Trip> trips;
     int filling = 0;
     int onTheirWay = 0;

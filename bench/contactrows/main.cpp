@@ -1,6 +1,7 @@
 // Contact row figures in the real list page: building a list of meta-contact rows under
-// group headers against one load of the same markup, redrawing one row after a presence
-// change at 100 and at 5,000 rows, re-sorting after 1,000 changes, and memory per row.
+// group headers against one load of the same markup, the sorted placement per row, redrawing
+// one row after a presence change, re-sorting after 1,000 changes, and memory per row. The
+// sizes are 1,000, 5,000 and 10,000 rows, or those given on the command line.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -148,7 +149,8 @@ double loadFloor(const QString &markup)
     return elapsedMs(timer);
 }
 
-void build(const Model &model, int contacts)
+// Milliseconds the sorted insertion took per row.
+double build(const Model &model, int contacts)
 {
     Page page;
     QElapsedTimer timer;
@@ -166,6 +168,7 @@ void build(const Model &model, int contacts)
     printf("build %5d rows: %8.1f ms (sorted insertion %7.1f ms, rows' markup %7.1f ms, "
            "whole-list call %7.1f ms); floor one loadXML %7.1f ms; ratio %.2f (goal <= 3)\n",
            contacts, built, inserted, markup, built - inserted - markup, floor, built / floor);
+    return inserted / contacts;
 }
 
 double presenceMedian(const Model &model, int contacts)
@@ -188,10 +191,10 @@ double presenceMedian(const Model &model, int contacts)
     return median(times);
 }
 
-void resort(const Model &model)
+void resort(const Model &model, int contacts)
 {
     Page page;
-    const QList<MetaContactTreeItem *> rows = fill(page.view, model, model.contactsList.size());
+    const QList<MetaContactTreeItem *> rows = fill(page.view, model, contacts);
     page.view.buildTree();
     QRandomGenerator random(13);
     QElapsedTimer timer;
@@ -210,14 +213,13 @@ void resort(const Model &model)
     page.view.buildTree();
     const double total = elapsedMs(timer);
     const double floor = loadFloor(page.listMarkup());
-    printf("re-sort after 1000 changes: %8.1f ms (re-placing %7.1f ms); floor one loadXML "
-           "%7.1f ms; ratio %.2f (goal <= 3)\n",
-           total, placing, floor, total / floor);
+    printf("re-sort after 1000 changes at %5d rows: %8.1f ms (re-placing %7.1f ms); floor one "
+           "loadXML %7.1f ms; ratio %.2f (goal <= 3)\n",
+           contacts, total, placing, floor, total / floor);
 }
 
-void memory(const Model &model)
+void memory(const Model &model, int contacts)
 {
-    const int contacts = model.contactsList.size();
     {
         EmbeddedTreeView bare(nullptr, QStringLiteral("chatlist"));
         const long before = residentKb();
@@ -252,16 +254,37 @@ int main(int argc, char *argv[])
     ScratchProfile scratch;
     const TestSkin skin(scratch.dataDir(), {QStringLiteral("velmora"), QStringLiteral("jabber"),
                                             QStringLiteral("gadu")});
-    const Model model(5000);
+    QVector<int> sizes;
+    for (const QString &argument : app.arguments().mid(1)) {
+        bool ok = false;
+        const int contacts = argument.toInt(&ok);
+        if (!ok || contacts < 1) {
+            fprintf(stderr, "usage: bench-contactrows [rows ...]\n");
+            return 2;
+        }
+        sizes << contacts;
+    }
+    if (sizes.isEmpty())
+        sizes = {1000, 5000, 10000};
+    std::sort(sizes.begin(), sizes.end());
+    const int largest = sizes.last();
+    const Model model(largest);
 
-    memory(model);
-    for (int contacts : {1000, 2500, 5000})
-        build(model, contacts);
-    const double small = presenceMedian(model, 100);
-    const double large = presenceMedian(model, 5000);
-    printf("presence change redrawn: median %.3f ms at 100 rows, %.3f ms at 5000 rows "
+    memory(model, largest);
+    QVector<double> placement;
+    for (int contacts : qAsConst(sizes))
+        placement << build(model, contacts);
+    printf("sorted placement per row: %.2f us at %d rows, %.2f us at %d rows; ratio %.2f "
+           "(goal <= 2)\n",
+           placement.first() * 1000, sizes.first(), placement.last() * 1000, largest,
+           placement.last() / placement.first());
+    const int few = qMin(100, largest);
+    const double small = presenceMedian(model, few);
+    const double large = presenceMedian(model, largest);
+    printf("presence change redrawn: median %.3f ms at %d rows, %.3f ms at %d rows "
            "(goal < 5 ms); ratio %.2f (goal <= 1.5)\n",
-           small, large, large / small);
-    resort(model);
+           small, few, large, largest, large / small);
+    for (int contacts : qAsConst(sizes))
+        resort(model, contacts);
     return 0;
 }

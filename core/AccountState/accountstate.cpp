@@ -67,6 +67,8 @@ void AccountState::saveLastState(State state)
     // A search of the registry by id per change would make a change of every account grow
     // with the square of their number.
     QSharedPointer<ProtocolPlugin> account = plugin.toStrongRef();
+    if (account && account->getId() != id)
+        account.reset();
     if (!account && AccountsLoader::hasInstance())
         account = AccountsLoader::getInstance()->getProtocolAccountById(id);
     if (!account)
@@ -74,4 +76,10 @@ void AccountState::saveLastState(State state)
     account->setProperty(QStringLiteral("lastDescription"), QVariant(state.description), false);
     account->setProperty(QStringLiteral("lastState"), QVariant(static_cast<int>(state.state)),
                          false);
+}
+
+bool AccountState::isOutdated() const
+{
+    const QSharedPointer<ProtocolPlugin> account = plugin.toStrongRef();
+    return account && account->getId() != id;
 }

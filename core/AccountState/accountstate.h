@@ -33,9 +33,13 @@ public:
     // The one way a value moves into previousState; see the rules in the source.
     void setNewState(State state, bool autoAwayChange);
     // Writes "lastDescription", then "lastState" (as a number) to the account's plugin
-    // properties, unenciphered: to the plugin the record was made from while it lives,
-    // otherwise to the loaded protocol account with the record's id, if there is one.
+    // properties, unenciphered: to the plugin the record was made from while it lives and
+    // still has the record's id, otherwise to the loaded protocol account with the record's
+    // id, if there is one.
     void saveLastState(State state);
+    // Whether the record was made from an account that now goes by another id (a renamed
+    // account): such a record no longer acts on that account.
+    bool isOutdated() const;
 
     QString id;
     QString pluginName;

@@ -275,6 +275,8 @@ void AccountStateController::changePluginState(AccountState *account, Protocol::
                                                QString description)
 {
     if (account->kind == imKind) {
+        if (account->isOutdated())
+            return;
         Command *command =
             CommandFactory::getInstance()->createCommand(QStringLiteral("StateCommand"),
                                                          account->pluginName);
@@ -296,7 +298,7 @@ void AccountStateController::changePluginState(AccountState *account, Protocol::
 
 bool AccountStateController::isCurrent(const AccountState *account) const
 {
-    return displayStates.getAccount(account->id) == account;
+    return displayStates.getAccount(account->id) == account && !account->isOutdated();
 }
 
 void AccountStateController::changeGlobalAccountState(Protocol::State state)

@@ -99,7 +99,8 @@ private:
 
     void changePluginState(AccountState *account, Protocol::State state, QString description);
     void changeStateIdle(bool idle);
-    // A member of the global state that the table still holds under its id.
+    // A member of the global state that the table still holds under its id, and that still
+    // acts on its account (not the old record of a renamed one).
     bool isCurrent(const AccountState *account) const;
     // A record made after start-up for an instant-messaging account joins the global state.
     void joinGlobalState(AccountState *account);

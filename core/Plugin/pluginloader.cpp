@@ -89,7 +89,11 @@ PluginLoader::PluginLoader()
     : pluginHelper(QPointer<IAccountsLoader>(), QPointer<IContactsController>(),
                    QPointer<IDatabase>(), QPointer<IEventProxy>(), QPointer<ISettings>(),
                    QPointer<IWorkerThread>())
+    , lifeline(std::make_shared<Lifeline>())
+    , mutex(lifeline->mutex)
+    , homeThread(QThread::currentThread())
 {
+    lifeline->loader = this;
     // The services in the order their constructors need each other.
     const QPointer<IWorkerThread> workerThread = WorkerThread::getInstance();
     const QPointer<ISettings> settings = Settings::getInstance();
@@ -117,6 +121,8 @@ PluginLoader::PluginLoader()
 PluginLoader::~PluginLoader()
 {
     QMutexLocker locker(&mutex);
+    // Unload commands still queued find no loader from now on.
+    lifeline->loader = nullptr;
     while (!plugins.isEmpty())
         unloadLib(plugins.begin().value());
     libraries.clear();
@@ -135,13 +141,19 @@ PluginLoader *PluginLoader::getInstance()
         Q_UNUSED(exitHook)
         return instance;
     }
-    instance->refillHelper();
+    if (QThread::currentThread() == instance->homeThread)
+        instance->refillHelper();
     return instance;
 }
 
 bool PluginLoader::hasInstance()
 {
     return instance != nullptr;
+}
+
+std::shared_ptr<PluginLoader::Lifeline> PluginLoader::lifelineOfInstance()
+{
+    return instance ? instance->lifeline : std::shared_ptr<Lifeline>();
 }
 
 void PluginLoader::deleteInstance()
@@ -310,8 +322,8 @@ bool PluginLoader::registerInfo(PluginInfo *info, PluginFactory *factory, QObjec
 
 void PluginLoader::refillHelper()
 {
-    // Only services that exist are taken: nothing is built again once shut-down has begun,
-    // and this may run on the worker thread.
+    // Only services that exist are taken: nothing is built again once shut-down has begun.
+    // Runs in the loader's own thread only: the plugins read the helper from other threads.
     if (!pluginHelper.accountsLoader() && AccountsLoader::hasInstance())
         pluginHelper.setAccountsLoader(AccountsLoader::getInstance());
     if (!pluginHelper.contactsController() && ContactsController::hasInstance())
@@ -554,7 +566,7 @@ bool PluginLoader::unload(PluginData &record)
     unregisterPrototypes(record.info);
     retiring.insert(name);
     CommandQueue::getInstance()->enqueue(
-        new PluginUnloadCommand(QPointer<IPluginHelper>(&pluginHelper), name));
+        new PluginUnloadCommand(QPointer<IPluginHelper>(&pluginHelper), name, lifeline));
     return true;
 }
 

@@ -21,6 +21,7 @@ class Plugin;
 class PluginFactory;
 class PluginInfo;
 class QPluginLoader;
+class QThread;
 
 class PluginLoader
 {
@@ -35,12 +36,22 @@ public:
         QString fileName;
     };
 
+    // What an unload command keeps of the loader that queued it: the loader's lock, and the
+    // loader until its destruction begins. Outlives the loader.
+    struct Lifeline
+    {
+        QRecursiveMutex mutex;
+        PluginLoader *loader = nullptr;
+    };
+
     // Shows the text of a failed account to the user; the default is a modal warning box.
     using WarningPresenter = std::function<void(const QString &text)>;
 
     static PluginLoader *getInstance();
     // Whether a loader exists; never makes one.
     static bool hasInstance();
+    // The lifeline of the loader that exists now; null when there is none. Never makes one.
+    static std::shared_ptr<Lifeline> lifelineOfInstance();
     static void deleteInstance();
     // An empty presenter restores the warning box.
     static void setWarningPresenter(WarningPresenter presenter);
@@ -92,8 +103,11 @@ private:
     bool newPlugins = false;
     // Plugins whose unload command is queued.
     QSet<QString> retiring;
+    const std::shared_ptr<Lifeline> lifeline;
     // The worker thread runs unloadLib while the GUI thread uses the table.
-    mutable QRecursiveMutex mutex;
+    QRecursiveMutex &mutex;
+    // The services are filled into the helper in this thread only.
+    QThread *const homeThread;
 
     static PluginLoader *instance;
     static WarningPresenter warningPresenter;

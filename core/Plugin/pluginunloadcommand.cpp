@@ -5,8 +5,15 @@
 #include <logline.h>
 
 PluginUnloadCommand::PluginUnloadCommand(QPointer<IPluginHelper> helper,
+                                         const QString &pluginName,
+                                         std::shared_ptr<PluginLoader::Lifeline> lifeline)
+    : Command(helper), pluginName(pluginName), lifeline(std::move(lifeline))
+{
+}
+
+PluginUnloadCommand::PluginUnloadCommand(QPointer<IPluginHelper> helper,
                                          const QString &pluginName)
-    : Command(helper), pluginName(pluginName)
+    : PluginUnloadCommand(helper, pluginName, PluginLoader::lifelineOfInstance())
 {
 }
 
@@ -22,7 +29,7 @@ void PluginUnloadCommand::setTag(void *tag)
 
 Command *PluginUnloadCommand::clone() const
 {
-    PluginUnloadCommand *copy = new PluginUnloadCommand(pluginHelper, pluginName);
+    PluginUnloadCommand *copy = new PluginUnloadCommand(pluginHelper, pluginName, lifeline);
     for (const QByteArray &name : dynamicPropertyNames())
         copy->setProperty(name.constData(), property(name.constData()));
     return copy;
@@ -31,9 +38,12 @@ Command *PluginUnloadCommand::clone() const
 void PluginUnloadCommand::redo()
 {
     LOG_DEBUG() << "Unloading plugin";
-    // A loader that has gone is not built again on the worker thread.
-    if (PluginLoader::hasInstance())
-        PluginLoader::getInstance()->unloadLib(pluginName);
+    if (!lifeline)
+        return;
+    // Held while the loader works: its destruction waits, then leaves the command nothing.
+    QMutexLocker locker(&lifeline->mutex);
+    if (lifeline->loader)
+        lifeline->loader->unloadLib(pluginName);
 }
 
 QString PluginUnloadCommand::getPluginName() const

@@ -1,5 +1,7 @@
 #include "allpluginscontroller.h"
 
+#include <QWebView>
+
 #include <logline.h>
 
 #include "Plugin/blogplugin.h"

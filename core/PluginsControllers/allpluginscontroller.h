@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 
@@ -134,11 +135,13 @@ private:
     TimeoutPluginController *controllerOf(const QString &module) const;
 
     bool initialized = false;
-    QWebView *webView = nullptr;
-    EmbeddedTreeView *communityList = nullptr;
-    EmbeddedTreeView *mailList = nullptr;
-    EmbeddedTreeView *feedList = nullptr;
-    EmbeddedTreeView *blogList = nullptr;
+    // The main program may delete the view or a list without unsetting it: a gone one is
+    // left alone.
+    QPointer<QWebView> webView;
+    QPointer<EmbeddedTreeView> communityList;
+    QPointer<EmbeddedTreeView> mailList;
+    QPointer<EmbeddedTreeView> feedList;
+    QPointer<EmbeddedTreeView> blogList;
     TimeoutPluginController *const communityController;
     TimeoutPluginController *const mailController;
     TimeoutPluginController *const feedController;

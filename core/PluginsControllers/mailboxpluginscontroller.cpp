@@ -13,6 +13,15 @@ namespace {
 const QString module = QStringLiteral("mail");
 const QString customProvider = QStringLiteral("CUSTOM");
 const int newestMails = 10;
+
+// A mailbox's header, keyed by its login and named by its display name, else by the login.
+MailMessageGroup *newHeader(const QString &login, const QString &name)
+{
+    auto *header = new MailMessageGroup(login, login, QStringLiteral("maillist"));
+    if (!name.isEmpty())
+        header->setName(name);
+    return header;
+}
 } // namespace
 
 ControllerHolder<MailboxPluginsController> MailboxPluginsController::instance;
@@ -109,24 +118,44 @@ void MailboxPluginsController::filterAddPluginToList(EmbeddedTreeView *list,
         auto *row = new MessageItem(mail.getFrom(), login, mail.getSubject(), mail.getTime());
         if (custom)
             row->setCustom(true);
-        addToMailList(list, login, row);
+        placeRow(list, login, mailbox->getDisplayName(), row);
     }
     if (!list->getGroupByName(login))
-        list->appendItem(new MailMessageGroup(login, true), static_cast<WebTreeItem *>(nullptr));
+        list->appendItem(newHeader(login, mailbox->getDisplayName()),
+                         static_cast<WebTreeItem *>(nullptr));
     list->buildTree();
     list->collapsBuildedTree();
 }
 
 void MailboxPluginsController::addToMailList(EmbeddedTreeView *list, QString login, MessageItem *row)
 {
+    placeRow(list, login, displayNameOf(login), row);
+}
+
+void MailboxPluginsController::placeRow(EmbeddedTreeView *list, const QString &login,
+                                        const QString &name, MessageItem *row)
+{
     connect(row, &MessageItem::messageDelete, list, &EmbeddedTreeView::onItemDelete);
     if (list->getGroups().contains(login)) {
         list->appendItem(row, login);
         return;
     }
-    auto *header = new MailMessageGroup(login, true);
+    MailMessageGroup *header = newHeader(login, name);
     list->appendItem(header, static_cast<WebTreeItem *>(nullptr));
     list->appendItem(row, header);
+}
+
+QString MailboxPluginsController::displayNameOf(const QString &login)
+{
+    const QSharedPointer<TimeoutPlugin> listed = getPluginFromLink(login).toStrongRef();
+    if (listed)
+        return listed.staticCast<MailboxPlugin>()->getDisplayName();
+    for (const QSharedPointer<MailboxPlugin> &account :
+         AccountsLoader::getInstance()->getMailboxAccounts()) {
+        if (account && account->getLogin() == login)
+            return account->getDisplayName();
+    }
+    return QString();
 }
 
 void MailboxPluginsController::filterDeletePluginFromList(EmbeddedTreeView *list,

@@ -44,6 +44,13 @@ public:
 
 protected:
     MailboxPluginsController();
+
+private:
+    // Hangs the row under the login's header, made with that name when the list has none.
+    void placeRow(EmbeddedTreeView *list, const QString &login, const QString &name,
+                  MessageItem *row);
+    // The display name of the listed mailbox with the login, else of the registry's one.
+    QString displayNameOf(const QString &login);
 };
 
 #endif

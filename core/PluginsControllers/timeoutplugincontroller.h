@@ -156,7 +156,8 @@ protected:
     QString iconsDir;
     QMap<TimeoutPlugin *, IconPair> iconsFiles;
     QMap<TimeoutPlugin *, int> iconPositions;
-    QWebView *webView = nullptr;
+    // Gone once the main program deletes the view: nothing is drawn then.
+    QPointer<QWebView> webView;
     QSet<TimeoutPlugin *> downloadingPlugins;
 
 private:

@@ -34,7 +34,8 @@ public:
     }
 
     // The account whose key is the row's login; for a row without a login, or a login no
-    // account has, the first whose display name is the row's name, exactly; else null.
+    // account has, the first whose display name is the row's non-empty name, exactly; else
+    // null. An empty name would find an account that merely has no display name.
     QSharedPointer<Plugin> find(const MessageGroup &row) const
     {
         const QSharedPtrList<Plugin> all = (AccountsLoader::getInstance()->*accounts)();
@@ -46,6 +47,8 @@ public:
             }
         }
         const QString name = row.getName();
+        if (name.isEmpty())
+            return QSharedPointer<Plugin>();
         for (const QSharedPointer<Plugin> &account : all) {
             if (account && account->getDisplayName() == name)
                 return account;

@@ -332,11 +332,13 @@ QString DisplayFilter::getProtocolIcon(QString protocol, Protocol::State state)
     if (isSafeProtocol(protocol)) {
         const QString fileName = QStringLiteral("chat_%1%2.png").arg(protocol, suffix);
         const QDir skinPlace(skin + QStringLiteral("/css/img/protocols/") + protocol);
-        const QDir profileCopy(BaseSettings::dir() + QStringLiteral("/data/")
+        // Without an open profile there is no profile copy to look in.
+        const QString profile = BaseSettings::dir();
+        const QDir profileCopy(profile + QStringLiteral("/data/")
                                + skinPlace.absolutePath().remove(BaseUtils::getDataDir()));
         if (skinPlace.exists(fileName))
             result = skinPlace.absoluteFilePath(fileName);
-        else if (profileCopy.exists(fileName))
+        else if (!profile.isEmpty() && profileCopy.exists(fileName))
             result = profileCopy.absoluteFilePath(fileName);
     }
     if (result.isEmpty()) {

@@ -269,7 +269,7 @@ QList<QPair<QString, WebTreeItem *>> EmbeddedTreeView::getSelectionIds()
     const QString answer =
         run(QStringLiteral("CPlusPlus.getSelection ('%1');").arg(listName)).toString();
     QList<QPair<QString, WebTreeItem *>> selected;
-    for (const QString &node : answer.split(QLatin1Char(','))) {
+    for (const QString &node : answer.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         if (WebTreeItem *item = nodes.row(node))
             selected << qMakePair(node, item);
     }

@@ -12,6 +12,9 @@ bool NodeTable::contains(const QString &node) const
 
 void NodeTable::insert(const QString &node, WebTreeItem *row)
 {
+    // A page call that failed gives no node: such a row is filed nowhere.
+    if (node.isEmpty())
+        return;
     take(node);
     rows.insert(node, row);
     nodesOfRow[row].append(node);

@@ -16,7 +16,8 @@ public:
     // The row shown at that node; null when none.
     WebTreeItem *row(const QString &node) const;
     bool contains(const QString &node) const;
-    // Files the node for the row; a row filed under that id before loses it.
+    // Files the node for the row; a row filed under that id before loses it. An empty id
+    // files nothing.
     void insert(const QString &node, WebTreeItem *row);
     // Drops the node; returns the row it showed, or null.
     WebTreeItem *take(const QString &node);

@@ -3,6 +3,10 @@
 
 #include <QtTest>
 
+#include <dlfcn.h>
+
+#include <idlesource.h>
+
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
 #include "idletimer.h"
@@ -219,6 +223,23 @@ private slots:
         QSignalSpy away(&timer, &IdleTimer::timeout);
         QTRY_COMPARE_WITH_TIMEOUT(away.count(), 1, 30000);
         QVERIFY(script.polls >= 1);
+    }
+
+    // The C-linkage function that main programs call answers from the idle timer's own
+    // source: without a display, "not idle".
+    void cLinkageIdleSeconds()
+    {
+        using Function = int (*)();
+        const auto found = reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, "idletimer_inactive_seconds_windows"));
+        QVERIFY(found);
+        const QByteArray display = qgetenv("DISPLAY");
+        qunsetenv("DISPLAY");
+        const int withoutDisplay = found();
+        const int fromTheSource = IdleSource::inactiveSeconds();
+        if (!display.isNull())
+            qputenv("DISPLAY", display);
+        QCOMPARE(withoutDisplay, 0);
+        QCOMPARE(fromTheSource, 0);
     }
 
     void factoryKeepsOneTimer()

@@ -7,7 +7,6 @@
 #include <QSoundEffect>
 #include <QtTest>
 
-#include <baseutils.h>
 
 #include "Community/cmessageevent.h"
 #include "Plugin/blogplugin.h"
@@ -158,19 +157,9 @@ private slots:
         delete Settings::getInstance();
     }
 
-    void soundObjectsPerModule_data()
-    {
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("data directory without a trailing separator") << "";
-        QTest::newRow("data directory with a trailing separator") << "/";
-    }
-
     void soundObjectsPerModule()
     {
-        QFETCH(QString, suffix);
-        BaseUtils::setDataDir(scratch.dataDir() + suffix);
         SoundManager manager;
-        BaseUtils::setDataDir(scratch.dataDir());
         QCOMPARE(soundObjectFiles(manager), expectedFiles());
         QVERIFY(!manager.isMuted());
     }

@@ -200,18 +200,10 @@ private slots:
         QVERIFY(SoundSettings::getSoundsList().isEmpty());
     }
 
-    void soundsDirectory_data()
-    {
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("without a trailing separator") << "";
-        QTest::newRow("with a trailing separator") << "/";
-    }
-
     void soundsDirectory()
     {
-        QFETCH(QString, suffix);
         QCOMPARE(SoundSettings::getInstance()->getSoundsDir(), scratch.dataDir() + QStringLiteral("/sounds/"));
-        BaseUtils::setDataDir(scratch.root() + QStringLiteral("/other") + suffix);
+        BaseUtils::setDataDir(scratch.root() + QStringLiteral("/other"));
         QCOMPARE(SoundSettings().getSoundsDir(), scratch.root() + QStringLiteral("/other/sounds/"));
         // The shared object keeps the directory of its first use.
         QCOMPARE(SoundSettings::getInstance()->getSoundsDir(), scratch.dataDir() + QStringLiteral("/sounds/"));

@@ -50,6 +50,7 @@ private slots:
     void queuingRunsAheadByAFewTripsAtMost();
     void stepsGoWithAReceiverThatIsGone();
     void inTheReceiversThreadStepsRunAtEachTrip();
+    void callsRunInTheReceiversThreadWhileItLives();
 };
 
 void TestTripQueue::stepsRunInOrderInTheReceiversThread_data()
@@ -181,6 +182,52 @@ void TestTripQueue::inTheReceiversThreadStepsRunAtEachTrip()
     QCOMPARE(ran, QList<int>({0, 1, 2, 3, 4, 5}));
     queue.finish();
     QCOMPARE(ran, QList<int>({0, 1, 2, 3, 4, 5, 6}));
+}
+
+void TestTripQueue::callsRunInTheReceiversThreadWhileItLives()
+{
+    // A worker's call runs in the receiver's thread after the trips sent before it; once the
+    // receiver has gone, the worker's next call runs nothing and answers false.
+    auto *receiver = new QObject;
+    QAtomicInt firstCallDone;
+    QSemaphore receiverGone;
+    QList<int> ran;
+    QList<QThread *> ranIn;
+    QList<bool> answers;
+    const QScopedPointer<QThread> worker(QThread::create([&] {
+        TripQueue queue(2, 4);
+        queue.setReceiver(receiver);
+        queue.queue([&ran] { ran << 1; });
+        queue.queue([&ran] { ran << 2; });
+        answers << queue.call([&] {
+            ran << 3;
+            ranIn << QThread::currentThread();
+            return true;
+        });
+        firstCallDone.storeRelease(1);
+        receiverGone.acquire();
+        answers << queue.call([&ran] {
+            ran << 4;
+            return true;
+        });
+        queue.queue([&ran] { ran << 5; });
+        queue.finish();
+    }));
+    worker->start();
+    QTRY_VERIFY_WITH_TIMEOUT(firstCallDone.loadAcquire(), 20000);
+    delete receiver;
+    receiverGone.release();
+    QTRY_VERIFY_WITH_TIMEOUT(worker->isFinished(), 20000);
+    QCOMPARE(ran, QList<int>({1, 2, 3}));
+    QCOMPARE(ranIn, QList<QThread *>{QThread::currentThread()});
+    QCOMPARE(answers, QList<bool>({true, false}));
+
+    // Without a receiver nothing runs; in the receiver's own thread the call runs at once.
+    TripQueue idle(2, 2);
+    QVERIFY(!idle.call([] { return true; }));
+    QObject here;
+    idle.setReceiver(&here);
+    QVERIFY(idle.call([] { return true; }));
 }
 
 HOLLET_TEST_MAIN(TestTripQueue)

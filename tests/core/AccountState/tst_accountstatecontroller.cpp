@@ -696,22 +696,59 @@ private slots:
         controller->onBack();
     }
 
+    // After a rename the old id's record stays in the table, but it no longer acts on the
+    // account: the account's saved state, global changes and disconnect-all follow the new
+    // record only.
     void renamedImAccount()
     {
-        const QSharedPointer<ProtocolPlugin> gina =
-            freshIm({{QStringLiteral("id"), QStringLiteral("gina-old")}});
+        const QString oldId = QStringLiteral("gina-old");
+        const QString newId = QStringLiteral("gina-new");
+        const QSharedPointer<ProtocolPlugin> gina = freshIm({{QStringLiteral("id"), oldId}});
         hub()->onAccountImAdded(gina);
-        gina->setProperty(QStringLiteral("id"), QVariant(QStringLiteral("gina-new")), false);
+        controller->changeSingleState(oldId, Protocol::StateAway, QStringLiteral("old"), false, false);
+        QCOMPARE(gina->property(QStringLiteral("lastState")).toInt(), int(Protocol::StateAway));
+        gina->setProperty(QStringLiteral("id"), QVariant(newId), false);
         hub()->onAccountImChanged(gina, false);
-        QVERIFY(record(QStringLiteral("gina-old")));
-        QVERIFY(record(QStringLiteral("gina-new")));
-        QCOMPARE(newRuns(), QList<StateCommandRun>());
+        QVERIFY(record(oldId));
+        QVERIFY(record(newId));
+        newRuns();
+        controller->changeSingleState(newId, Protocol::StateDoNotDisturb, QStringLiteral("new"), false, false);
+        QCOMPARE(gina->property(QStringLiteral("lastState")).toInt(), int(Protocol::StateDoNotDisturb));
+        newRuns();
 
+        const auto runsFor = [](const QList<StateCommandRun> &runs, const QString &id) {
+            int count = 0;
+            for (const StateCommandRun &run : runs)
+                count += run.account == id ? 1 : 0;
+            return count;
+        };
+        // A description for every account, the old record last: the saved state stays the
+        // live record's.
+        controller->changeGlobalAccountDescription({newId, oldId}, QStringLiteral("all"));
+        QCOMPARE(gina->property(QStringLiteral("lastState")).toInt(), int(Protocol::StateDoNotDisturb));
+        QCOMPARE(gina->property(QStringLiteral("lastDescription")).toString(), QStringLiteral("all"));
+        QList<StateCommandRun> runs = newRuns();
+        QCOMPARE(runsFor(runs, newId), 1);
+        QCOMPARE(runsFor(runs, oldId), 0);
+
+        controller->changeGlobalAccountState(Protocol::StateAvailable);
+        runs = newRuns();
+        QCOMPARE(runsFor(runs, newId), 1);
+        QCOMPARE(runsFor(runs, oldId), 0);
+        QCOMPARE(gina->property(QStringLiteral("lastState")).toInt(), int(Protocol::StateAvailable));
+
+        controller->disconnectAllImAccounts();
+        runs = newRuns();
+        QCOMPARE(runsFor(runs, newId), 1);
+        QCOMPARE(runsFor(runs, oldId), 0);
+
+        // Renamed back, the first record is the account's again.
+        gina->setProperty(QStringLiteral("id"), QVariant(oldId), false);
         controller->changeGlobalAccountState(Protocol::StateDoNotDisturb);
-        int forNew = 0;
-        for (const StateCommandRun &run : newRuns())
-            forNew += run.account == QStringLiteral("gina-new") ? 1 : 0;
-        QCOMPARE(forNew, 1);
+        runs = newRuns();
+        QCOMPARE(runsFor(runs, oldId), 1);
+        QCOMPARE(runsFor(runs, newId), 0);
+        controller->setAccountDescriptionIds({ala->getId(), c1->getId()});
     }
 
     void communityAccounts()

@@ -123,6 +123,7 @@ private slots:
     void oneGroupBatches_data();
     void oneGroupBatches();
     void fileSizeLimit();
+    void controllerDeletedDuringTheImport();
 
 private:
     bool run(const QString &file, GGContactListParser **parser = nullptr);
@@ -150,6 +151,39 @@ void TestGGContactListParser::cleanup()
     }
     parsers.clear();
     delete controller;
+}
+
+void TestGGContactListParser::controllerDeletedDuringTheImport()
+{
+    // Thousands of lines, many trips to the GUI thread: the controller goes after the first
+    // contacts have reached it, and the import ends without touching it again.
+    QList<NamedLine> lines;
+    for (int i = 0; i < 5000; ++i)
+        lines << NamedLine{QStringLiteral("K%1").arg(i), QString::number(2000000 + i)};
+    QTemporaryDir dir;
+    QVERIFY(writeFile(dir.path() + "/many.txt", textExport(lines)));
+    auto *parser = new GGContactListParser(dir.path() + "/many.txt", QStringLiteral("gg:1"), controller);
+    parsers.append(parser);
+    QSignalSpy finished(parser, &GGContactListParser::finished);
+    QPointer<ContactsController> listed = controller;
+    // Between two trips, once the first contacts are listed.
+    int reached = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [this, &reached, &poll] {
+        reached = controller->getContacts().size();
+        if (reached == 0)
+            return;
+        poll.stop();
+        delete controller;
+        controller = nullptr;
+    });
+    poll.start(0);
+    parser->start();
+    QVERIFY(finished.wait(20000) || !finished.isEmpty());
+    QVERIFY(!listed);
+    QVERIFY(reached > 0);
+    QVERIFY(reached < lines.size());
+    QVERIFY(parser->wait(20000));
 }
 
 bool TestGGContactListParser::run(const QString &file, GGContactListParser **made)

@@ -15,6 +15,7 @@
 #include "Plugin/pluginunloadcommand.h"
 #include "Plugin/protocolplugin.h"
 #include "aessettingsdriver.h"
+#include "database.h"
 #include "logcapture.h"
 #include "productinfo.h"
 #include "scratchprofile.h"
@@ -386,6 +387,53 @@ private slots:
         copy->redo();
         QCOMPARE(log().matching(QStringLiteral("Unloading plugin")).size(), 1);
         QCOMPARE(PluginLoader::getInstance()->getPluginsInfo().size(), registered - 1);
+    }
+
+    // A command acts only on the loader it was made for: once that loader has gone it
+    // neither makes a loader nor touches the one made after it.
+    void unloadCommandOfAGoneLoaderDoesNothing()
+    {
+        PluginUnloadCommand command(QPointer<IPluginHelper>(), QStringLiteral("kumple"));
+        QScopedPointer<Command> copy(command.clone());
+        PluginLoader::deleteInstance();
+        command.redo();
+        QVERIFY(!PluginLoader::hasInstance());
+
+        PluginLoader *next = PluginLoader::getInstance();
+        const int registered = next->getPluginsInfo().size();
+        log().clear();
+        copy->redo();
+        QCOMPARE(log().matching(QStringLiteral("Unloading plugin")).size(), 1);
+        QCOMPARE(next->getPluginsInfo().size(), registered);
+        // Made before any loader exists, a command has no loader to act on.
+        PluginLoader::deleteInstance();
+        PluginUnloadCommand orphan(QPointer<IPluginHelper>(), QStringLiteral("kumple"));
+        PluginLoader *third = PluginLoader::getInstance();
+        orphan.redo();
+        QCOMPARE(third->getPluginsInfo().size(), registered);
+    }
+
+    // The plugins read the helper's services from their threads; the loader fills in a
+    // service that came late only when asked from its own thread.
+    void helperFilledInTheLoadersThreadOnly()
+    {
+        PluginLoader *loader = PluginLoader::getInstance();
+        loader->enableModule(QStringLiteral("community"));
+        const QList<QSharedPointer<CommunityPlugin>> accounts = AccountsLoader::getInstance()->getCommunityAccounts();
+        QVERIFY(!accounts.isEmpty());
+        const QPointer<IPluginHelper> helper = accounts.first()->getHelper();
+        QVERIFY(helper);
+        QVERIFY(!Database::hasInstance());
+        QVERIFY(!helper->database());
+        QVERIFY(Database::createInstance(true));
+        QScopedPointer<QThread> other(QThread::create([] { PluginLoader::getInstance(); }));
+        other->start();
+        QVERIFY(other->wait(30000));
+        QVERIFY(!helper->database());
+        PluginLoader::getInstance();
+        QVERIFY(helper->database());
+        Database::deleteInstance();
+        QVERIFY(!helper->database());
     }
 
     void prototypesGoWithTheirInformation()

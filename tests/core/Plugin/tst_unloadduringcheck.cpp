@@ -60,14 +60,23 @@ bool isMapped(const QString &file)
     return QString::fromLocal8Bit(maps.readAll()).contains(file);
 }
 
-// Set, in the thread that destroys the object, to whether the file was still mapped then.
-using MappedFlag = QSharedPointer<std::atomic<bool>>;
+// Written in the thread that destroys the object: whether the file was still mapped then,
+// and, last, that the destruction was seen.
+struct Mapping
+{
+    std::atomic<bool> mapped{false};
+    std::atomic<bool> seen{false};
+};
+using MappedFlag = QSharedPointer<Mapping>;
 
 MappedFlag watchMapping(QObject *object, const QString &file)
 {
-    const MappedFlag mapped(new std::atomic<bool>(false));
-    QObject::connect(object, &QObject::destroyed, [mapped, file] { *mapped = isMapped(file); });
-    return mapped;
+    const MappedFlag flag(new Mapping);
+    QObject::connect(object, &QObject::destroyed, [flag, file] {
+        flag->mapped = isMapped(file);
+        flag->seen = true;
+    });
+    return flag;
 }
 
 CheckThread *checkThread()
@@ -293,8 +302,10 @@ private slots:
 
         QTRY_VERIFY(!communityAccount(heldId));
         QTRY_VERIFY(heldObject.isNull());
+        // The handler runs in the destroying thread after the guard has cleared.
+        QTRY_VERIFY(mappedWhileDestroyed->seen);
         if (unload == Unload::Plugin)
-            QVERIFY(*mappedWhileDestroyed);
+            QVERIFY(mappedWhileDestroyed->mapped);
         // The run ended with its account: the check thread let go of it and of its wrapper.
         QTRY_VERIFY(taskObject.isNull());
         QTRY_VERIFY(wrapper.isNull());
@@ -379,7 +390,8 @@ private slots:
 
         keeper.clear();
         QTRY_VERIFY(heldObject.isNull());
-        QVERIFY(*mappedWhileDestroyed);
+        QTRY_VERIFY(mappedWhileDestroyed->seen);
+        QVERIFY(mappedWhileDestroyed->mapped);
         QTRY_VERIFY(task.isNull());
         QCOMPARE(qtWarnings->lines(), QStringList());
     }

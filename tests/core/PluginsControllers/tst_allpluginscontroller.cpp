@@ -295,6 +295,48 @@ private slots:
         QCOMPARE(ListPage::takeCalls(view), Calls());
     }
 
+    // The main program deletes the view and the lists without unsetting them; connection
+    // events, clicks and redraws that come later reach none of them.
+    void goneViewAndListsGetNothing()
+    {
+        const auto box = mailbox(QStringLiteral("gone@x.pl"));
+        const auto diary = blog(QStringLiteral("http://gone.pl/"));
+        AllPluginsController *controllers = hub();
+        controllers->initAllControllers();
+        auto *goneView = new QWebView;
+        controllers->setWebView(goneView);
+        QList<EmbeddedTreeView *> goneLists;
+        for (const QString &module : modules)
+            goneLists << new EmbeddedTreeView(nullptr, module + QStringLiteral("list"));
+        controllers->setCommunityList(goneLists.at(0));
+        controllers->setMailList(goneLists.at(1));
+        controllers->setFeedList(goneLists.at(2));
+        controllers->setBlogList(goneLists.at(3));
+        delete goneView;
+        qDeleteAll(goneLists);
+        ListPage::takeCalls(view);
+
+        controllers->onConnectionOK(box);
+        controllers->onConnectionError(diary, QSharedPointer<PluginError>());
+        controllers->resetInitialized();
+        controllers->initAllControllers();
+        controllers->onMailActivationChanged(box);
+        controllers->onBlogActivationChanged(diary);
+        controllers->onActivateAllMail();
+        controllers->onMailIconClicked(QStringLiteral("gone@x.pl"));
+        controllers->onBlogIconClicked(QStringLiteral("blog/filter/http://gone.pl/"));
+        controllers->onChangeCommunityAccount(community(QStringLiteral("gone")));
+        controllers->onDeleteBlogAccount(diary);
+        QVERIFY(box->isEnabled());
+        QVERIFY(diary->isEnabled());
+        QCOMPARE(ListPage::takeCalls(view), Calls());
+
+        // A view set again is drawn on again.
+        controllers->setWebView(&view);
+        controllers->onConnectionOK(box);
+        QCOMPARE(ListPage::takeCalls(view).size(), 1);
+    }
+
     void accountEvents()
     {
         const auto a = feed(QStringLiteral("http://a.pl/"));

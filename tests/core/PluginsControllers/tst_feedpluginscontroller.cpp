@@ -14,8 +14,10 @@
 #include "Plugin/feedplugin.h"
 #include "PluginsControllers/blogpluginscontroller.h"
 #include "PluginsControllers/feedpluginscontroller.h"
+#include "TreeView/blogitem.h"
 #include "TreeView/embeddedtreeview.h"
 #include "TreeView/messagegroup.h"
+#include "TreeView/rssitem.h"
 #include "controllertestsupport.h"
 #include "database.h"
 #include "fixtureregistry.h"
@@ -65,13 +67,14 @@ private:
             const QDateTime time(QDate(2026, 3, 1), QTime(12, n), Qt::UTC);
             const QString subject = QStringLiteral("entry %1").arg(n, 2, 10, QLatin1Char('0'));
             const QString link = QStringLiteral("http://127.0.0.1/e%1").arg(n);
+            const QString body = QStringLiteral("body %1").arg(n);
             if (module == QLatin1String("rss")) {
                 FeedEvent::FeedEvent entry(source.staticCast<FeedPlugin>().toWeakRef(), time,
-                                           time.toString(), subject, link, QStringLiteral("body"));
+                                           time.toString(), subject, link, body);
                 QVERIFY(Database::getInstance()->insertFeed(entry));
             } else {
                 BlogEvent::FeedEvent entry(source.staticCast<BlogPlugin>().toWeakRef(), time, subject,
-                                           link, QStringLiteral("body"));
+                                           link, body);
                 QVERIFY(Database::getInstance()->insertBlogElement(entry));
             }
         }
@@ -110,6 +113,21 @@ private:
     }
 
     static QString listId(const QString &module) { return module + QStringLiteral("list"); }
+
+    // Each entry row under the header as "link | body", in list order.
+    template <class Row>
+    static QStringList entries(const EmbeddedTreeView &list, WebTreeItem *header)
+    {
+        QStringList lines;
+        for (WebTreeItem *row : list.getAllItems()) {
+            if (!row->getParents().contains(header))
+                continue;
+            auto *entry = qobject_cast<Row *>(row);
+            lines << (entry ? entry->getAddress().toString() + QStringLiteral(" | ") + entry->getBody()
+                            : QStringLiteral("not an entry row"));
+        }
+        return lines;
+    }
 
     static void modules()
     {
@@ -246,6 +264,18 @@ private slots:
         }
         QVERIFY(subjects.first().contains(QStringLiteral("entry 12")));
         QVERIFY(subjects.last().contains(QStringLiteral("entry 03")));
+        // The header is the module's own, for the module's list; each row keeps its entry's
+        // link and body.
+        auto *news = qobject_cast<MessageGroup *>(list.getGroupByName(QStringLiteral("News")));
+        QVERIFY(news);
+        QCOMPARE(QString::fromLatin1(news->metaObject()->className()),
+                 module == QLatin1String("rss") ? QStringLiteral("FeedMessageGroup") : QStringLiteral("BlogMessageGroup"));
+        QCOMPARE(news->getListName(), listId(module));
+        QStringList expected;
+        for (int n = 12; n >= 3; --n)
+            expected << QStringLiteral("http://127.0.0.1/e%1 | body %1").arg(n);
+        QCOMPARE(module == QLatin1String("rss") ? entries<RssItem>(list, news) : entries<BlogItem>(list, news),
+                 expected);
         // A second fill adds a second set under the same header; a header-only fill adds nothing.
         bar->filterList(&list, feed);
         bar->filterList(&list, empty);

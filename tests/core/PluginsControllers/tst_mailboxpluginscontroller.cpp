@@ -293,6 +293,39 @@ private slots:
         QCOMPARE(shown(view), QStringList({"other@x.pl"}));
     }
 
+    // A mailbox the bar lists but the account registry does not hold (a temporary one) gets
+    // one header built from the mailbox itself, which goes when the mailbox is switched off.
+    void aMailboxOutsideTheRegistry()
+    {
+        controller();
+        const auto box = fixtures.account<MailboxPlugin>(
+            FixtureLibrary::mailboxPlugin(), QStringLiteral("temporary"),
+            {{QStringLiteral("login"), QStringLiteral("tmp@x.pl")}, {QStringLiteral("provider"), QStringLiteral("wp")},
+             {QStringLiteral("displayName"), QStringLiteral("Temporary")}});
+        store(box, 3);
+        MailboxPluginsController *bar = MailboxPluginsController::getInstance();
+        bar->insertAccount(box, true);
+        EmbeddedTreeView view(nullptr, QStringLiteral("maillist"));
+        const QStringList expected = {"tmp@x.pl", "  subject 1", "  subject 2", "  subject 3"};
+        for (int round = 0; round < 2; ++round) {
+            box->setEnabled(true);
+            bar->filterList(&view, box);
+            QCOMPARE(shown(view), expected);
+            auto *header = qobject_cast<MessageGroup *>(view.getGroupByName(QStringLiteral("tmp@x.pl")));
+            QVERIFY(header);
+            QCOMPARE(header->getName(), QStringLiteral("Temporary"));
+            QCOMPARE(view.getGroups(), QStringList{QStringLiteral("tmp@x.pl")});
+            box->setEnabled(false);
+            bar->filterList(&view, box);
+            QCOMPARE(shown(view), QStringList());
+        }
+        box->setEnabled(true);
+        bar->filterList(&view, box);
+        bar->filterDeletePluginFromList(&view, box);
+        QCOMPARE(shown(view), QStringList());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void lettersCaseMakesAnotherHeader()
     {
         const auto lower = mailbox(QStringLiteral("box@x.pl"), QStringLiteral("wp"));

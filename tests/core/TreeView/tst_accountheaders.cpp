@@ -158,6 +158,10 @@ private slots:
             QTest::addRow("%s: trailing blank", k) << kind << "First " << "" << "";
             QTest::addRow("%s: two of one name, the first", k) << kind << "Twin" << "" << "a2";
             QTest::addRow("%s: key beats the name", k) << kind << "Twin" << "key-4" << "a4";
+            // An account may have no display name: an empty name names nobody.
+            QTest::addRow("%s: neither key nor name", k) << kind << "" << "" << "";
+            QTest::addRow("%s: no name, a key nobody has", k) << kind << "" << "key-9" << "";
+            QTest::addRow("%s: no name, the nameless one's key", k) << kind << "" << "key-5" << "a5";
         }
     }
 
@@ -172,6 +176,7 @@ private slots:
         ids.insert(QStringLiteral("a2"), account(kind, QStringLiteral("a2"), QStringLiteral("key-2"), QStringLiteral("Twin")));
         ids.insert(QStringLiteral("a3"), account(kind, QStringLiteral("a3"), QStringLiteral("key-3"), QStringLiteral("Twin")));
         ids.insert(QStringLiteral("a4"), account(kind, QStringLiteral("a4"), QStringLiteral("key-4"), QStringLiteral("Fourth")));
+        ids.insert(QStringLiteral("a5"), account(kind, QStringLiteral("a5"), QStringLiteral("key-5"), QString()));
         const QString expected = found.isEmpty() ? QStringLiteral("null") : ids.value(found);
 
         QScopedPointer<MessageGroup> header(makeHeader(kind, name, key));

@@ -252,13 +252,13 @@ private slots:
         QCOMPARE(view->convertId2Item(QStringLiteral("same")), &second);
     }
 
-    void aFailedCallFilesTheRowUnderTheEmptyId()
+    void aFailedCallFilesTheRowNowhere()
     {
         EmbeddedTreeView view(web.data(), QStringLiteral("treeview"));
         TestRow row(QStringLiteral("R"));
-        // No page with CPlusPlus: the call fails and answers nothing.
+        // No page with CPlusPlus: the call fails and answers nothing, and the row has no node.
         QCOMPARE(view.appendItem(&row, WebNodeIter::root), WebNodeIter::root);
-        QCOMPARE(view.convertId2Item(QString()), &row);
+        QCOMPARE(view.convertId2Item(QString()), nullptr);
         QVERIFY(!view.isExpandedGroup(&row));
     }
 
@@ -495,7 +495,7 @@ private slots:
         view.appendSorted(row);
         view.appendItem(row, WebNodeIter(QStringLiteral("kept")));
         view.buildTree();
-        QCOMPARE(view.convertId2Item(QString()), row);
+        QCOMPARE(view.convertId2Item(QString()), nullptr);
         QVERIFY(ListPage::load(*web, ListPage::recordingPage()));
         ListPage::takeCalls(*web);
         view.buildTree();

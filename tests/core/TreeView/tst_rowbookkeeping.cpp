@@ -13,17 +13,10 @@
 #include "TreeView/communityitem.h"
 #include "TreeView/embeddedtreeview.h"
 #include "TreeView/messageitem.h"
+#include "TreeView/metacontacttreeitem.h"
 #include "listpage.h"
 #include "testmain.h"
 #include "testrow.h"
-
-// Stands for the contact list's meta-contact rows, which are never redrawn by node id alone.
-class MetaContactTreeItem : public TestRow
-{
-    Q_OBJECT
-public:
-    using TestRow::TestRow;
-};
 
 namespace {
 
@@ -331,7 +324,8 @@ private slots:
     void redrawsByNode()
     {
         auto *row = new TestRow(QStringLiteral("row"));
-        auto *meta = new MetaContactTreeItem(QStringLiteral("meta"));
+        // The contact list's meta-contact rows are never redrawn by node id alone.
+        auto *meta = new MetaContactTreeItem(QSharedPointer<MetaContact>());
         view->appendItem(row, none());
         view->appendItem(meta, none());
         view->appendItem(row, WebNodeIter(QStringLiteral("x")));
@@ -496,6 +490,32 @@ private slots:
         QCOMPARE(pairs.size(), rows.size());
         for (int i = 0; i < pairs.size(); ++i)
             QVERIFY(pairs.at(i).endsWith(QLatin1Char('=') + rows.at(i)));
+    }
+
+    // A row whose page call gave no node (the page not loaded yet) is filed nowhere, and
+    // empty pieces of the page's answer select nothing.
+    void aRowWithoutANodeIsNeverSelected_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("empty answer") << "";
+        QTest::newRow("only a separator") << ",";
+        QTest::newRow("empty pieces around unknown ids") << ",rec9,,";
+    }
+
+    void aRowWithoutANodeIsNeverSelected()
+    {
+        QFETCH(QString, answer);
+        auto *a = new TestRow(QStringLiteral("a"));
+        view->appendItem(a, none());
+        ListPage::run(web, QStringLiteral("nodeAnswers = ['', '']"));
+        QCOMPARE(view->appendItem(a, WebNodeIter::root).getId(), QString());
+        QCOMPARE(view->insertItem(a, WebNodeIter(QStringLiteral("x")), WebNodeIter::root).getId(), QString());
+        ListPage::run(web, QStringLiteral("selection = '%1'").arg(answer));
+        QVERIFY(view->getSelection().isEmpty());
+        QVERIFY(view->getSelectionIds().isEmpty());
+        calls();
+        view->updateItem(a);
+        QCOMPARE(calls(), QString());
     }
 
     void aSelectionAnswerThatIsNoTextSelectsNothing()
