@@ -306,7 +306,7 @@ int main(int argc, char *argv[])
                                             QStringLiteral("The demo profile's password."),
                                             QStringLiteral("password"), QStringLiteral("demo123"));
     const QCommandLineOption runOption(QStringLiteral("run"),
-                                       QStringLiteral("Milliseconds the scheduler runs."),
+                                       QStringLiteral("Milliseconds the scheduler runs at the least."),
                                        QStringLiteral("ms"), QStringLiteral("3000"));
     parser.addOption(profilesOption);
     parser.addOption(passwordOption);
@@ -410,8 +410,23 @@ int main(int argc, char *argv[])
     showNetworkIcons(chatPage);
     chatPage.setHtml(chatFilterPage());
 
+    // The run lasts its time and, on a slow machine, until the community download-now that the
+    // filter bars started has ended (a minute more at the most).
     const int runTime = parser.value(runOption).toInt();
-    QTimer::singleShot(runTime, &app, &QCoreApplication::quit);
+    bool downloadEnded = false;
+    bool timeUp = false;
+    QObject::connect(AllPluginsController::getInstance(), &AllPluginsController::downloadNowFinished, &app,
+                     [&downloadEnded, &timeUp] {
+                         downloadEnded = true;
+                         if (timeUp)
+                             QCoreApplication::quit();
+                     });
+    QTimer::singleShot(runTime, &app, [&downloadEnded, &timeUp] {
+        timeUp = true;
+        if (downloadEnded)
+            QCoreApplication::quit();
+    });
+    QTimer::singleShot(runTime + 60000, &app, &QCoreApplication::quit);
     app.exec();
 
     print(QStringLiteral("shutting down"));
