@@ -200,10 +200,9 @@ private:
     // Adds (sign 1) or drops (sign -1) the order breaks of the member at the index with its
     // neighbours in the pass's run.
     void countBreaksAround(int pass, int index, int sign);
-    // A listed row's order is about to change, or has changed: its breaks are set aside,
-    // then counted again.
-    void rowOrderChanging(WebTreeItem *item);
-    void rowOrderChanged(WebTreeItem *item);
+    // A listed row's order is about to change (sign -1: its breaks are set aside) or has
+    // changed (sign 1: they are counted again).
+    void countRowBreaks(WebTreeItem *item, int sign);
     // The row's index in the row list, looked for outwards from the guess; -1 when unlisted.
     int rowIndexNear(const WebTreeItem *item, int guess) const;
     // Drops the row's nodes from both tables.

@@ -284,7 +284,7 @@ int EmbeddedTreeView::takeRow(WebTreeItem *item)
     return taken;
 }
 
-void EmbeddedTreeView::rowOrderChanging(WebTreeItem *item)
+void EmbeddedTreeView::countRowBreaks(WebTreeItem *item, int sign)
 {
     for (int p = 0; p < sortedRuns.size(); ++p) {
         if (!isCompared(*item, sortPasses[p]) || !isKept(p))
@@ -293,20 +293,7 @@ void EmbeddedTreeView::rowOrderChanging(WebTreeItem *item)
         if (at < 0)
             sortedRuns[p].valid = false;
         else
-            countBreaksAround(p, at, -1);
-    }
-}
-
-void EmbeddedTreeView::rowOrderChanged(WebTreeItem *item)
-{
-    for (int p = 0; p < sortedRuns.size(); ++p) {
-        if (!isCompared(*item, sortPasses[p]) || !isKept(p))
-            continue;
-        const int at = sortedRuns.at(p).members.indexOf(item);
-        if (at < 0)
-            sortedRuns[p].valid = false;
-        else
-            countBreaksAround(p, at, 1);
+            countBreaksAround(p, at, sign);
     }
 }
 

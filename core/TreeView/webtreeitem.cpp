@@ -223,11 +223,11 @@ void WebTreeItem::parentsChanged(bool hadParents)
 void WebTreeItem::orderChanging()
 {
     for (EmbeddedTreeView *view : qAsConst(listedIn))
-        view->rowOrderChanging(this);
+        view->countRowBreaks(this, -1);
 }
 
 void WebTreeItem::orderChanged()
 {
     for (EmbeddedTreeView *view : qAsConst(listedIn))
-        view->rowOrderChanged(this);
+        view->countRowBreaks(this, 1);
 }
