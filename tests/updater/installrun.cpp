@@ -18,26 +18,10 @@
 #include <sys/types.h>
 
 #include "copier.h"
+#include "installerprocesses.h"
 #include "installjournal.h"
 
 namespace {
-
-// Pids of the installer programs serving this installation.
-QList<int> installers(const QString &installation)
-{
-    QList<int> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (!number || !commandLine.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
-        if (arguments.value(0).endsWith("velmoraIn.exe") && arguments.contains(QFile::encodeName(installation)))
-            found.append(pid);
-    }
-    return found;
-}
 
 bool request(Copier &copier, const std::function<void()> &handOver)
 {
@@ -70,7 +54,7 @@ int main(int argc, char *argv[])
         if (step != killAt)
             return;
         if (who != QLatin1String("copy")) {
-            for (int pid : installers(installation))
+            for (int pid : installerProcesses(installation))
                 ::kill(pid, SIGKILL);
         }
         if (who != QLatin1String("installer"))

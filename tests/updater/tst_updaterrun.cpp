@@ -17,6 +17,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "installerprocesses.h"
 #include "testmain.h"
 #include "updateserver.h"
 
@@ -468,21 +469,7 @@ void TestUpdaterRun::oneUpdateAtATime()
 // Installer programs serving the scratch installation.
 QList<int> TestUpdaterRun::installerProcesses() const
 {
-    QList<int> found;
-    const QByteArray installation = QFile::encodeName(QFileInfo(path(QStringLiteral("install"))).canonicalFilePath());
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const int pid = entry.toInt(&number);
-        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(entry));
-        if (!number || !commandLine.open(QIODevice::ReadOnly))
-            continue;
-        QFile status(QStringLiteral("/proc/%1/stat").arg(entry));
-        const QByteArray state = status.open(QIODevice::ReadOnly) ? status.readAll() : QByteArray();
-        const QList<QByteArray> arguments = commandLine.readAll().split('\0');
-        if (arguments.value(0).endsWith("velmoraIn.exe") && arguments.contains(installation) && !state.contains(") Z"))
-            found.append(pid);
-    }
-    return found;
+    return ::installerProcesses(QFileInfo(path(QStringLiteral("install"))).canonicalFilePath());
 }
 
 int TestUpdaterRun::interruptedInstall(const QString &who, const QString &step, bool denied)
