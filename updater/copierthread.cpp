@@ -134,7 +134,11 @@ bool CopierThread::begin()
     const QDir installation(copier->installation());
     for (const auto &pair : qAsConst(planned)) {
         const QFileInfo target(pair.second);
-        entries.append({installation.relativeFilePath(pair.second), target.exists() || target.isSymLink()});
+        InstallJournal::Entry entry{installation.relativeFilePath(pair.second), target.exists() || target.isSymLink()};
+        for (QFileInfo folder(target.absolutePath()); !entry.existed && !folder.exists() && !folder.isSymLink();
+             folder.setFile(folder.absolutePath()))
+            ++entry.madeFolders;
+        entries.append(entry);
     }
     InstallJournal journal(copier->installation(), copier->updateFolder(), operations);
     return journal.open(entries);

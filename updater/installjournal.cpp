@@ -74,7 +74,8 @@ bool InstallJournal::open(const QList<Entry> &entries)
         return false;
     QByteArray text = Header + '\n';
     for (const Entry &entry : entries)
-        text += (entry.existed ? "1 " : "0 ") + QUrl::toPercentEncoding(entry.name) + '\n';
+        text += (entry.existed ? "1 " : "0 ") + QUrl::toPercentEncoding(entry.name) + ' '
+            + QByteArray::number(entry.madeFolders) + '\n';
     text += Footer + '\n';
 
     QDir().mkpath(updateFolder);
@@ -106,13 +107,16 @@ bool InstallJournal::read(QList<Entry> &entries) const
     if (lines.size() < 3 || lines.first() != Header || lines.at(lines.size() - 2) != Footer || !lines.last().isEmpty())
         return false;
     for (int i = 1; i < lines.size() - 2; ++i) {
-        const QByteArray &line = lines.at(i);
-        if (line.size() < 3 || (line.at(0) != '0' && line.at(0) != '1') || line.at(1) != ' ')
+        const QList<QByteArray> fields = lines.at(i).split(' ');
+        bool number = false;
+        const int madeFolders = fields.value(2).toInt(&number);
+        if (fields.size() != 3 || (fields.first() != "0" && fields.first() != "1") || !number || madeFolders < 0)
             return false;
-        const QString name = QUrl::fromPercentEncoding(line.mid(2));
-        if (!FileAccess::liesWithin(installation, installation + QLatin1Char('/') + name))
+        const QString name = QUrl::fromPercentEncoding(fields.at(1));
+        if (name.count(QLatin1Char('/')) < madeFolders
+            || !FileAccess::liesWithin(installation, installation + QLatin1Char('/') + name))
             return false;
-        entries.append({name, line.at(0) == '1'});
+        entries.append({name, fields.first() == "1", madeFolders});
     }
     return true;
 }
@@ -152,7 +156,18 @@ bool InstallJournal::putBack(const Entry &entry, int index)
         return false;
     if (entry.existed)
         return !present(backupOf(index)) || operations.restore(backupOf(index), target);
-    return !present(target) || operations.remove(target);
+    if (present(target) && !operations.remove(target))
+        return false;
+    // The folders made for the new file go too, once nothing else is in them.
+    QString folder = QFileInfo(target).absolutePath();
+    for (int made = 0; made < entry.madeFolders; ++made) {
+        if (present(folder) && !QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            break;
+        if (present(folder) && !operations.remove(folder))
+            return false;
+        folder = QFileInfo(folder).absolutePath();
+    }
+    return true;
 }
 
 bool InstallJournal::close()

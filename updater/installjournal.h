@@ -21,6 +21,8 @@ public:
         QString name;
         // An old version stood there when the record was written.
         bool existed = false;
+        // How many of the folders that hold a new file did not exist then, innermost first.
+        int madeFolders = 0;
     };
 
     // installation: the folder the update changes; updateFolder: where the record is made

@@ -563,6 +563,9 @@ void TestUpdaterRun::interruptedInstallation()
     QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {QStringLiteral("-c")}, environment), 1);
     QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), installed ? updated : old);
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("install/velmora-update"))));
+    // The folder made for the new file goes with it; the one that was there stays.
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("install/newdir"))), installed);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("install/plugins"))));
     QCOMPARE(UpdateServer::readTree(path(QStringLiteral("update"))), fresh);
     QTRY_VERIFY_WITH_TIMEOUT(installerProcesses().isEmpty(), 20000);
 }
