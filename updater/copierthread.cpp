@@ -1,9 +1,10 @@
 #include "copierthread.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include <fileaccess.h>
 #include <logline.h>
 
 #include "copier.h"
@@ -56,19 +57,6 @@ bool CopierThread::isStopping() const
     return stopping;
 }
 
-void CopierThread::addRollback(const QString &newSource, const QString &newDestination)
-{
-    rollbackList.append(qMakePair(newSource, newDestination));
-}
-
-bool CopierThread::rollback()
-{
-    bool restored = true;
-    for (const auto &pair : qAsConst(rollbackList))
-        restored = operations.restoreBackup(pair.first, pair.second) && restored;
-    return restored;
-}
-
 void CopierThread::run()
 {
     QMutexLocker lock(&mutex);
@@ -106,21 +94,76 @@ bool CopierThread::serve(bool &endNow)
 {
     if (check) {
         LOG_DEBUG() << "Checking file" << source << "," << destination;
-        const bool ok = operations.checkFile(source, destination);
+        const bool ok = plan() && operations.checkFile(source, destination);
         endNow = !ok;
         return ok;
     }
     LOG_DEBUG() << "Copying file" << source << "to" << destination;
-    const bool ok = move ? operations.moveToBackup(source, destination)
-                         : operations.replaceFile(source, destination);
-    if (ok) {
-        addRollback(source, destination);
+    if (install())
         return true;
-    }
-    const bool ownBackupKept = QFile::exists(CopyHelper::backupOf(source));
-    if (!rollback() || ownBackupKept) {
-        LOG_DEBUG() << "!!! Backups could not be moved back; they stay in the update folder";
+    InstallJournal journal(copier->installation(), copier->updateFolder(), operations);
+    if (!journal.repair()) {
+        LOG_DEBUG() << "!!! The old version could not be put back; the next run of the update program does it";
         emit copier->restoreFailed();
     }
+    // Nothing more of this installation is carried out.
+    next = planned.size() + 1;
     return false;
+}
+
+// A checked file joins the plan while no file has been installed; it must lie in its folder.
+bool CopierThread::plan()
+{
+    const QString name = QDir(copier->installation()).relativeFilePath(destination);
+    const QString journalFolder = InstallJournal::folderName();
+    const bool confined = FileAccess::liesWithin(copier->updateFolder(), source)
+        && FileAccess::liesWithin(copier->installation(), destination) && name != journalFolder
+        && !name.startsWith(journalFolder + QLatin1Char('/'));
+    if (next > 0 || !confined) {
+        LOG_DEBUG() << "!!! Not to be installed:" << source << destination;
+        return false;
+    }
+    planned.append(qMakePair(source, destination));
+    return true;
+}
+
+// Writes the journal of the plan before the first change.
+bool CopierThread::begin()
+{
+    QList<InstallJournal::Entry> entries;
+    const QDir installation(copier->installation());
+    for (const auto &pair : qAsConst(planned)) {
+        const QFileInfo target(pair.second);
+        InstallJournal::Entry entry{installation.relativeFilePath(pair.second), target.exists() || target.isSymLink()};
+        for (QFileInfo folder(target.absolutePath()); !entry.existed && !folder.exists() && !folder.isSymLink();
+             folder.setFile(folder.absolutePath()))
+            ++entry.madeFolders;
+        entries.append(entry);
+    }
+    InstallJournal journal(copier->installation(), copier->updateFolder(), operations);
+    return journal.open(entries);
+}
+
+bool CopierThread::install()
+{
+    if (next >= planned.size() || planned.at(next) != qMakePair(source, destination)) {
+        LOG_DEBUG() << "!!! Not in the installation's plan:" << source << destination;
+        return false;
+    }
+    if (next == 0 && !begin())
+        return false;
+    InstallJournal journal(copier->installation(), copier->updateFolder(), operations);
+    const QString step = QString::number(next);
+    // A link where the new file goes is never written through: it is moved aside as it is.
+    if (!operations.moveAside(destination, journal.backupOf(next)))
+        return false;
+    InstallJournal::stepDone(QLatin1String("move ") + step);
+    if (!move) {
+        if (!FileAccess::liesWithin(copier->installation(), destination) || !operations.install(source, destination))
+            return false;
+        InstallJournal::stepDone(QLatin1String("copy ") + step);
+    }
+    if (++next == planned.size())
+        return journal.close();
+    return true;
 }

@@ -1,8 +1,10 @@
 #ifndef UPDATER_COPIERTHREAD_H
 #define UPDATER_COPIERTHREAD_H
 
-// The Copier's worker: carries out one check, replace or move-aside request at a time and
-// moves earlier replacements back when a later one fails.
+// The Copier's worker: carries out one request at a time, outside the GUI thread. The
+// checked files are the installation's plan: the first copy writes the journal of them, each
+// copy keeps the old version beside the installation, the last closes the journal, and a
+// failure undoes every change from the journal.
 
 #include <QList>
 #include <QMutex>
@@ -12,6 +14,7 @@
 #include <QWaitCondition>
 
 #include "copyhelper.h"
+#include "installjournal.h"
 
 class Copier;
 
@@ -28,19 +31,20 @@ public:
     void stop();
     bool isStopping() const;
 
-    void addRollback(const QString &source, const QString &destination);
-    // Moves the backup of every earlier success back, oldest first; false when one stays.
-    bool rollback();
-
 protected:
     void run() override;
 
 private:
     bool serve(bool &ended);
+    bool plan();
+    bool install();
+    bool begin();
 
     Copier *copier;
     CopyHelper operations;
-    QList<QPair<QString, QString>> rollbackList;
+    // Source and destination of every checked file, in order; the next one to install.
+    QList<QPair<QString, QString>> planned;
+    int next = 0;
 
     mutable QMutex mutex;
     QWaitCondition requested;

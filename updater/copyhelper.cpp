@@ -14,17 +14,20 @@ namespace {
 const QLatin1String Check("CHECK");
 const QLatin1String Copy("COPY");
 const QLatin1String Move("MOVE");
+const QLatin1String Remove("REMOVE");
+
+// lstat's view: a link is there even when what it points to is not.
+bool present(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 } // namespace
 
 CopyHelper::CopyHelper(Copier *copier)
     : copier(copier)
 {
-}
-
-QString CopyHelper::backupOf(const QString &source)
-{
-    return source + QLatin1String(".bak");
 }
 
 bool CopyHelper::performFileOperation(const QString &operation, const QString &from, const QString &to)
@@ -35,7 +38,7 @@ bool CopyHelper::performFileOperation(const QString &operation, const QString &f
 bool CopyHelper::perform(const QString &operation, const QString &from, const QString &to, bool replace)
 {
     LOG_DEBUG() << "Starting operation" << operation << "," << from << "," << to;
-    if (operation != Check && operation != Copy && operation != Move)
+    if (operation != Check && operation != Copy && operation != Move && operation != Remove)
         return false;
     if (direct(operation, from, to, replace))
         return true;
@@ -47,7 +50,9 @@ bool CopyHelper::direct(const QString &operation, const QString &from, const QSt
     if (operation == Copy)
         return FileAccess::copyFile(from, to);
     if (operation == Move)
-        return replace ? FileAccess::replaceFile(from, to) : FileAccess::renameFile(from, to);
+        return replace ? FileAccess::replaceFile(from, to) : FileAccess::moveFile(from, to);
+    if (operation == Remove)
+        return FileAccess::removeFile(to);
     if (FileAccess::lockExclusive(to))
         return true;
     if (!QFile::exists(to))
@@ -80,32 +85,29 @@ bool CopyHelper::handOff(const QString &operation, const QString &from, const QS
 
 bool CopyHelper::checkFile(const QString &source, const QString &destination)
 {
-    if (!QFile::exists(destination))
+    if (!present(destination))
         return true;
     return perform(Check, source, destination, false);
 }
 
-bool CopyHelper::moveToBackup(const QString &source, const QString &destination)
+bool CopyHelper::moveAside(const QString &destination, const QString &backup)
 {
-    if (!QFile::exists(destination))
+    if (!present(destination))
         return true;
-    return perform(Move, destination, backupOf(source), false);
+    return perform(Move, destination, backup, false);
 }
 
-bool CopyHelper::replaceFile(const QString &source, const QString &destination)
+bool CopyHelper::install(const QString &source, const QString &destination)
 {
-    if (QFile::exists(destination) && !perform(Move, destination, backupOf(source), false))
-        return false;
-    if (perform(Copy, source, destination, false))
-        return true;
-    restoreBackup(source, destination);
-    return false;
+    return perform(Copy, source, destination, false);
 }
 
-bool CopyHelper::restoreBackup(const QString &source, const QString &destination)
+bool CopyHelper::restore(const QString &backup, const QString &destination)
 {
-    const QString backup = backupOf(source);
-    if (!QFile::exists(backup))
-        return true;
     return perform(Move, backup, destination, true);
+}
+
+bool CopyHelper::remove(const QString &path)
+{
+    return perform(Remove, QString(), path, false);
 }

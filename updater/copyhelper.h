@@ -13,19 +13,20 @@ class CopyHelper
 public:
     explicit CopyHelper(Copier *copier);
 
-    // "CHECK" (can to be replaced?), "COPY" (from to to) or "MOVE" (from to to); any other
-    // operation fails at once.
+    // "CHECK" (can to be replaced?), "COPY" (from to to, a new file), "MOVE" (from to to)
+    // or "REMOVE" (to); any other operation fails at once.
     bool performFileOperation(const QString &operation, const QString &from, const QString &to);
 
-    // source: the new file; destination: the installed file; the backup of destination is
-    // source with ".bak" appended.
+    // source: the new file; destination: the installed file.
     bool checkFile(const QString &source, const QString &destination);
-    bool replaceFile(const QString &source, const QString &destination);
-    bool moveToBackup(const QString &source, const QString &destination);
+    // Moves destination to backup, where nothing stands; true when there is nothing to move.
+    bool moveAside(const QString &destination, const QString &backup);
+    // Copies source to destination, where nothing stands.
+    bool install(const QString &source, const QString &destination);
     // Moves the backup back over destination, replacing what stands there.
-    bool restoreBackup(const QString &source, const QString &destination);
-
-    static QString backupOf(const QString &source);
+    bool restore(const QString &backup, const QString &destination);
+    // Removes a file, a link or an empty folder.
+    bool remove(const QString &path);
 
 private:
     bool perform(const QString &operation, const QString &from, const QString &to, bool replace);

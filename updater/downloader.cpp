@@ -7,7 +7,6 @@
 
 #include <logline.h>
 
-#include "copyhelper.h"
 
 namespace {
 
@@ -220,16 +219,15 @@ void Downloader::failDownload(const QString &errorString)
     emit downloadError(errorString);
 }
 
-// Takes item i into work: its downloaded file S and target T, each checked, with the backup
-// B, to lie inside its directory. A path outside fails the phase.
+// Takes item i into work: its downloaded file S and target T, each checked to lie inside its
+// directory. A path outside fails the phase.
 bool Downloader::take(int i, QString &source, QString &target)
 {
     actualItem = items.at(i);
     LOG_DEBUG() << "ActualItem is " << actualItem.fileName();
     source = saveDir.absoluteFilePath(actualItem.fileName());
     target = copyDir.absoluteFilePath(actualItem.fileName());
-    if (liesInside(saveDir, source) && liesInside(saveDir, CopyHelper::backupOf(source))
-        && liesInside(copyDir, target))
+    if (liesInside(saveDir, source) && liesInside(copyDir, target))
         return true;
     LOG_DEBUG() << "!!! Paths outside their directories:" << source << target;
     failInstall();

@@ -33,7 +33,11 @@ public:
 
     QList<UpdateItem> updateItems() const { return items; }
     // "update" beside the running program unless set before the download.
-    void setSaveDirectory(const QDir &directory) { saveDir = directory; }
+    void setSaveDirectory(const QDir &directory)
+    {
+        saveDir = directory;
+        copier.setDirectories(copyDir.absolutePath(), saveDir.absolutePath());
+    }
     QDir saveDirectory() const { return saveDir; }
     QDir copyDirectory() const { return copyDir; }
     // The check or install phase runs: the installation is being changed.

@@ -6,6 +6,11 @@
 // removes old temporary copies once an update is found. Every argument is passed on to the
 // temporary copy.
 //
+// One run at a time per installation: a run holds the installation's lock, keyed by the
+// installation folder, and hands it to the copy it starts, which holds it until it ends.
+// Each copy also holds a lock of its own folder; old copies are removed only when their
+// lock is free. Every run first undoes an installation that an earlier run left unfinished.
+//
 // The environment may name the update service (VELMORA_UPDATE_SERVER, an http or https
 // address) and a file holding the public key that the update list is signed with
 // (VELMORA_UPDATE_KEY, PEM); VELMORA_UPDATER_DRIVE drives the window for tests (AutoPilot).
@@ -34,6 +39,7 @@
 #include <memory>
 
 #include "autopilot.h"
+#include "copier.h"
 #include "updaterwindow.h"
 
 namespace {
@@ -50,8 +56,13 @@ const char *const copyTable[] = {
     "Vexlow.dll", "Tolvane.dll", "velmoraUp.exe", "velmoraIn.exe", nullptr,
 };
 
-// A copy whose update folder holds this file keeps backups that could not be moved back.
-const QLatin1String RestoreFailedMarker("update/restore-failed");
+// Held by a copy while it runs, in its own folder.
+const QLatin1String CopyLockName("copy.lock");
+// The descriptors of the installation's lock and the copy's lock, handed to the copy.
+const char *const LocksVariable = "VELMORA_UPDATER_LOCKS";
+
+std::unique_ptr<CheckProcess> installationLock;
+std::unique_ptr<CheckProcess> copyLock;
 
 void loadWidgetStyle(QApplication &)
 {
@@ -71,11 +82,12 @@ QString findGuiExecutable()
     return found.isEmpty() ? QString() : found.first();
 }
 
-// Removes the directory and all in it, depth first; a link is removed, never followed.
-// The object designates the parent afterwards. Failures are passed over.
+// Removes the directory and all in it, hidden entries included, depth first; a link is
+// removed, never followed. The object designates the parent afterwards. Failures are
+// passed over.
 void removeDirectory(QDir &directory)
 {
-    const QFileInfoList subdirectories = directory.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QFileInfoList subdirectories = directory.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : subdirectories) {
         if (entry.isSymLink()) {
             QFile::remove(entry.absoluteFilePath());
@@ -84,26 +96,29 @@ void removeDirectory(QDir &directory)
         QDir subdirectory(entry.absoluteFilePath());
         removeDirectory(subdirectory);
     }
-    for (const QString &name : directory.entryList(QDir::Files | QDir::System))
+    for (const QString &name : directory.entryList(QDir::Files | QDir::System | QDir::Hidden))
         directory.remove(name);
     const QString name = directory.dirName();
     directory.cdUp();
     directory.rmdir(name);
 }
 
+// Removes every copy whose run has ended, and the installer channels of ended runs.
 int removeOldTempCopies()
 {
     PublicQThread::publicSleep(2);
     const QStringList copies = tempDir.entryList({QStringLiteral("VelmoraTemp-*")},
-                                                 QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+                                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
     for (const QString &name : copies) {
         QDir copy(tempDir.absoluteFilePath(name));
-        if (copy.exists(RestoreFailedMarker)) {
-            LOG_DEBUG() << "!!! Keeping" << copy.absolutePath() << "- it holds backups that could not be restored";
+        const std::unique_ptr<CheckProcess> owner(CheckProcess::createCheckProcess());
+        if (owner->lockFile(copy.absoluteFilePath(CopyLockName)) != CheckProcess::Lock::Taken) {
+            LOG_DEBUG() << "Keeping" << copy.absolutePath() << "- its run goes on";
             continue;
         }
         removeDirectory(copy);
     }
+    Copier::removeDeadChannels(tempDir);
     return 0;
 }
 
@@ -140,6 +155,12 @@ int copySelfToTemp()
         return 1;
     tempDirName = name;
     tempDir.cd(tempDirName);
+    // Locked before anything is in it, so that no clean-up takes it for an ended run's.
+    copyLock.reset(CheckProcess::createCheckProcess());
+    if (copyLock->lockFile(tempDir.absoluteFilePath(CopyLockName)) != CheckProcess::Lock::Taken) {
+        removeDirectory(tempDir);
+        return 1;
+    }
 
     bool copied = true;
     for (int i = 0; copyTable[i]; ++i) {
@@ -160,8 +181,12 @@ int copySelfToTemp()
     if (copied) {
         QStringList arguments = QCoreApplication::arguments();
         arguments.removeFirst();
+        // The copy shares both locks from its start: no other run finds the installation free.
+        qputenv(LocksVariable, QByteArray::number(installationLock->shareWithChild()) + ' '
+                                   + QByteArray::number(copyLock->shareWithChild()));
         QProcess::startDetached(tempDir.absoluteFilePath(QStringLiteral("velmoraUp.exe")), arguments,
                                 QCoreApplication::applicationDirPath());
+        qunsetenv(LocksVariable);
         return 0;
     }
     // Nothing of a failed copy stays behind, its translations included.
@@ -243,6 +268,9 @@ int runUpdate(const QFile &guiFile, bool quiet, CheckProcess &checkProcess)
         removeOldTempCopies();
         setupStarted = window.property("setupstarted").toBool();
     }
+    // This copy's own folder goes last; its lock goes with the process.
+    QDir own(appDir);
+    removeDirectory(own);
     if (setupStarted) {
         checkProcess.rmPidFile();
         return 0;
@@ -254,16 +282,56 @@ int runUpdate(const QFile &guiFile, bool quiet, CheckProcess &checkProcess)
     return result;
 }
 
+// A temporary copy runs from the temporary folder and changes the folder it was started in.
+bool isTemporaryCopy(const QString &programFolder)
+{
+    return programFolder.startsWith(QDir(QDir::tempPath()).absolutePath() + QLatin1Char('/'));
+}
+
+// Takes the locks the starting run handed over, or else the installation's lock; false
+// when another run holds one.
+bool lockInstallation(const QString &installation, const QString &programFolder)
+{
+    const QList<QByteArray> handed = qgetenv(LocksVariable).split(' ');
+    qunsetenv(LocksVariable);
+    installationLock.reset(CheckProcess::createCheckProcess());
+    const QString installationPid = CheckProcess::pidFilePath(installation);
+    if (!isTemporaryCopy(programFolder))
+        return !installationLock->check({installation});
+    bool number = false;
+    const int handedInstallation = handed.value(0).toInt(&number);
+    if (!number || !installationLock->adopt(installationPid, handedInstallation)) {
+        if (installationLock->check({installation}))
+            return false;
+    }
+    copyLock.reset(CheckProcess::createCheckProcess());
+    const int handedCopy = handed.value(1).toInt(&number);
+    const QString own = programFolder + QLatin1Char('/') + CopyLockName;
+    return (number && copyLock->adopt(own, handedCopy)) || copyLock->lockFile(own) == CheckProcess::Lock::Taken;
+}
+
+// Undoes what an unfinished installation left, before anything else.
+void repairInstallation(const QString &installation)
+{
+    // Nothing of an update folder is needed: the old versions wait beside the installation.
+    Copier copier;
+    copier.setDirectories(installation, installation);
+    if (!copier.repair())
+        LOG_WARNING() << "!!! The installation could not be put back in order:" << installation;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     // The product's name places the profiles directory, which holds the pid file and the log.
     QCoreApplication::setApplicationName(QStringLiteral("velmora"));
-    const QStringList programs{QString::fromLocal8Bit(argv[0]), BaseUtils::getMonitorBinary()};
-    std::unique_ptr<CheckProcess> checkProcess(CheckProcess::createCheckProcess());
-    if (checkProcess->check(programs))
+    const QString programFolder = QFileInfo(QString::fromLocal8Bit(argv[0])).absolutePath();
+    const QString installation = QFileInfo(isTemporaryCopy(programFolder) ? QDir::currentPath() : programFolder)
+                                     .canonicalFilePath();
+    if (!lockInstallation(installation, programFolder))
         return 1;
+    CheckProcess &checkProcess = *installationLock;
 
     QCA::Initializer crypto;
     QApplication application(argc, argv);
@@ -291,11 +359,12 @@ int main(int argc, char *argv[])
     LOG_DEBUG() << "Args" << QCoreApplication::arguments();
 
     try {
+        repairInstallation(installation);
         configureUpdateService();
-        return runUpdate(guiFile, quiet, *checkProcess);
+        return runUpdate(guiFile, quiet, checkProcess);
     } catch (...) {
         LOG_DEBUG() << "Error occured while parsing response";
-        checkProcess->rmPidFile();
+        checkProcess.rmPidFile();
         return 1;
     }
 }

@@ -39,6 +39,20 @@ struct Case
     Maker floor;
 };
 
+// A case whose figure and floor each work on the input made anew for the size.
+template <typename Input>
+Case inputCase(const char *name, std::function<Input(int bytes)> input,
+               std::function<void(const Input &)> figure, std::function<void(const Input &)> floor)
+{
+    const auto maker = [input](std::function<void(const Input &)> work) {
+        return [input, work](int bytes) {
+            const Input made = input(bytes);
+            return Step([made, work] { work(made); });
+        };
+    };
+    return {name, maker(figure), maker(floor)};
+}
+
 // The fastest of several runs, in milliseconds.
 double best(const Step &step)
 {
@@ -59,15 +73,30 @@ QString repeated(const QString &piece, int bytes)
     return piece.repeated(std::max(1, bytes / piece.size()));
 }
 
-// Escaping's floor: every "&" replaced in one pass.
-Step replaceAmpersands(const QString &text)
+QString ampersands(int bytes)
 {
-    return [text] { QString(text).replace(QLatin1Char('&'), QLatin1String("&amp;")); };
+    return repeated(QStringLiteral("&"), bytes);
 }
 
-Step escaping(const QString &text)
+QString references(int bytes)
 {
-    return [text] { BaseUtils::escapeHtmlString(text); };
+    return repeated(QStringLiteral("&amp;"), bytes);
+}
+
+QString ampersandsThenALoneSurrogate(int bytes)
+{
+    return ampersands(bytes) + QChar(0xd800);
+}
+
+// Openings of one tag, then closings of another that was never opened.
+QString openingsThenStrayClosings(int bytes)
+{
+    return repeated(QStringLiteral("<b>"), bytes / 2) + repeated(QStringLiteral("</i>"), bytes / 2);
+}
+
+QString unterminatedLinks(int bytes)
+{
+    return repeated(QStringLiteral("<a href='"), bytes);
 }
 
 // A page whose "<div" openings all come before the first ">", then as many closings, and
@@ -81,10 +110,10 @@ QString unendedDivs(int bytes)
 }
 
 // A link whose percent sign is encoded once more with every "25".
-QString deepLink(int bytes)
+QUrl deepLink(int bytes)
 {
-    return QStringLiteral("http://a.example.org/%") + repeated(QStringLiteral("25"), bytes)
-        + QStringLiteral("41");
+    return QUrl(QStringLiteral("http://a.example.org/%") + repeated(QStringLiteral("25"), bytes)
+                + QStringLiteral("41"));
 }
 
 QByteArray craftedLibrary(int bytes)
@@ -99,105 +128,96 @@ QByteArray wideLibrary(int bytes)
     return IconLibraryWriter::library(QVector<QColor>(bytes / 140, Qt::blue).toList(), 1);
 }
 
-Step readLibrary(const QByteArray &library)
+void escape(const QString &text)
 {
-    return [library] {
-        IconLibraryReader reader(library);
-        reader.icon(0, QSize(16, 16));
-    };
+    BaseUtils::escapeHtmlString(text);
 }
 
-// Reading the library's bytes once: its zero bytes counted.
-Step countZeros(const QByteArray &library)
+void describe(const QString &text)
 {
-    return [library] { library.count('\0'); };
+    BaseUtils::escapeHtmlDescription(text);
+}
+
+void unescape(const QString &text)
+{
+    BaseUtils::unescapeHtmlString(text);
+}
+
+void sanitize(const QString &text)
+{
+    HtmlSanitizer::sanitize(text);
+}
+
+void placeBanner(const QString &page)
+{
+    HtmlParser parser(page);
+    parser.prepareAdvert(QStringLiteral("<b>ad</b>"));
+    if (!parser.setProperAdvert())
+        qFatal("the banner was not placed");
+}
+
+// The link as an event brings it, then a double click on its row.
+void openLink(const QUrl &link)
+{
+    CommunityItem row;
+    row.setLinkForBrowser(link);
+    RecordingActionHelper helper;
+    row.doubleClick(&helper);
+}
+
+void readLibrary(const QByteArray &library)
+{
+    IconLibraryReader reader(library);
+    reader.icon(0, QSize(16, 16));
+}
+
+// The floors: one plain pass over the input.
+void replaceAmpersands(const QString &text)
+{
+    QString(text).replace(QLatin1Char('&'), QLatin1String("&amp;"));
+}
+
+void replaceReferences(const QString &text)
+{
+    QString(text).replace(QLatin1String("&amp;"), QLatin1String("&"));
+}
+
+void replaceLessThan(const QString &text)
+{
+    QString(text).replace(QLatin1Char('<'), QLatin1String("&lt;"));
+}
+
+void countLessThan(const QString &text)
+{
+    text.count(QLatin1Char('<'));
+}
+
+void decodeOnce(const QUrl &link)
+{
+    QUrl::fromPercentEncoding(link.toString().toUtf8());
+}
+
+void countZeros(const QByteArray &library)
+{
+    library.count('\0');
 }
 
 const QList<Case> &cases()
 {
     static const QList<Case> all = {
-        {"escape &", [](int bytes) { return escaping(repeated(QStringLiteral("&"), bytes)); },
-         [](int bytes) { return replaceAmpersands(repeated(QStringLiteral("&"), bytes)); }},
-        {"escape &amp;", [](int bytes) { return escaping(repeated(QStringLiteral("&amp;"), bytes)); },
-         [](int bytes) { return replaceAmpersands(repeated(QStringLiteral("&amp;"), bytes)); }},
-        {"escape & and a lone surrogate",
-         [](int bytes) { return escaping(repeated(QStringLiteral("&"), bytes) + QChar(0xd800)); },
-         [](int bytes) { return replaceAmpersands(repeated(QStringLiteral("&"), bytes)); }},
-        {"description &",
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("&"), bytes);
-             return Step([text] { BaseUtils::escapeHtmlDescription(text); });
-         },
-         [](int bytes) { return replaceAmpersands(repeated(QStringLiteral("&"), bytes)); }},
-        {"unescape &amp;",
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("&amp;"), bytes);
-             return Step([text] { BaseUtils::unescapeHtmlString(text); });
-         },
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("&amp;"), bytes);
-             return Step([text] { QString(text).replace(QLatin1String("&amp;"), QLatin1String("&")); });
-         }},
-        {"sanitize &",
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("&"), bytes);
-             return Step([text] { HtmlSanitizer::sanitize(text); });
-         },
-         [](int bytes) { return replaceAmpersands(repeated(QStringLiteral("&"), bytes)); }},
-        {"sanitize <b> then </i>",
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("<b>"), bytes / 2)
-                 + repeated(QStringLiteral("</i>"), bytes / 2);
-             return Step([text] { HtmlSanitizer::sanitize(text); });
-         },
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("<b>"), bytes / 2)
-                 + repeated(QStringLiteral("</i>"), bytes / 2);
-             return Step([text] { QString(text).replace(QLatin1Char('<'), QLatin1String("&lt;")); });
-         }},
-        {"sanitize unterminated <a href='",
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("<a href='"), bytes);
-             return Step([text] { HtmlSanitizer::sanitize(text); });
-         },
-         [](int bytes) {
-             const QString text = repeated(QStringLiteral("<a href='"), bytes);
-             return Step([text] { QString(text).replace(QLatin1Char('<'), QLatin1String("&lt;")); });
-         }},
-        {"banner behind unended <div",
-         [](int bytes) {
-             const QString page = unendedDivs(bytes);
-             return Step([page] {
-                 HtmlParser parser(page);
-                 parser.prepareAdvert(QStringLiteral("<b>ad</b>"));
-                 if (!parser.setProperAdvert())
-                     qFatal("the banner was not placed");
-             });
-         },
-         [](int bytes) {
-             const QString page = unendedDivs(bytes);
-             return Step([page] { page.count(QLatin1Char('<')); });
-         }},
-        {"community link %2525...",
-         [](int bytes) {
-             const QUrl link(deepLink(bytes));
-             return Step([link] {
-                 CommunityItem row;
-                 row.setLinkForBrowser(link);
-                 RecordingActionHelper helper;
-                 row.doubleClick(&helper);
-             });
-         },
-         [](int bytes) {
-             const QByteArray link = deepLink(bytes).toUtf8();
-             return Step([link] { QUrl::fromPercentEncoding(link); });
-         }},
-        {"icon library, shared directories",
-         [](int bytes) { return readLibrary(craftedLibrary(bytes)); },
-         [](int bytes) { return countZeros(craftedLibrary(bytes)); }},
-        {"icon library, distinct directories",
-         [](int bytes) { return readLibrary(wideLibrary(bytes)); },
-         [](int bytes) { return countZeros(wideLibrary(bytes)); }},
+        inputCase<QString>("escape &", ampersands, escape, replaceAmpersands),
+        inputCase<QString>("escape &amp;", references, escape, replaceAmpersands),
+        inputCase<QString>("escape & and a lone surrogate", ampersandsThenALoneSurrogate, escape,
+                           replaceAmpersands),
+        inputCase<QString>("description &", ampersands, describe, replaceAmpersands),
+        inputCase<QString>("unescape &amp;", references, unescape, replaceReferences),
+        inputCase<QString>("sanitize &", ampersands, sanitize, replaceAmpersands),
+        inputCase<QString>("sanitize <b> then </i>", openingsThenStrayClosings, sanitize, replaceLessThan),
+        inputCase<QString>("sanitize unterminated <a href='", unterminatedLinks, sanitize, replaceLessThan),
+        inputCase<QString>("banner behind unended <div", unendedDivs, placeBanner, countLessThan),
+        inputCase<QUrl>("community link %2525...", deepLink, openLink, decodeOnce),
+        inputCase<QByteArray>("icon library, shared directories", craftedLibrary, readLibrary, countZeros),
+        inputCase<QByteArray>("icon library, distinct directories", wideLibrary, readLibrary, countZeros),
     };
     return all;
 }
@@ -236,9 +256,11 @@ int main(int argc, char *argv[])
     }
     if (!goals)
         return 0;
-    const double escape = best(escaping(repeated(QStringLiteral("&"), 1024 * 1024)));
-    std::printf("goal: 1 MB of \"&\" escaped in %.2f ms (goal < 50 ms)\n", escape);
-    const double library = best(readLibrary(craftedLibrary(1024 * 1024)));
+    const QString megabyte = ampersands(1024 * 1024);
+    const double escaped = best([&megabyte] { escape(megabyte); });
+    std::printf("goal: 1 MB of \"&\" escaped in %.2f ms (goal < 50 ms)\n", escaped);
+    const QByteArray crafted = craftedLibrary(1024 * 1024);
+    const double library = best([&crafted] { readLibrary(crafted); });
     std::printf("goal: a crafted 1 MB icon library read in %.2f ms (goal < 1000 ms)\n", library);
     return 0;
 }

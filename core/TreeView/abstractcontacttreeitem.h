@@ -10,6 +10,7 @@
 
 #include "TreeView/webtreeitem.h"
 
+class AbstractContactItem;
 class AddressContactItem;
 class Contact;
 class ContactItem;

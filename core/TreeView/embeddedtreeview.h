@@ -175,14 +175,15 @@ private:
     QVariant runInCurrentFrame(const QString &script);
     // The group name under which new notifications are gathered.
     QString notificationGroupName() const;
-    // The listed child rows of one pass's class, in list order. They are kept in step with
-    // this view's own insertions and removals and given up when any listed row gains its
-    // first parent or loses its last; while they stand sorted the pass bisects them instead
-    // of walking the row list.
+    // The listed child rows of one pass's class, in list order, and how many neighbouring
+    // pairs among them break the order the pass bisects by. They are kept in step with this
+    // view's own insertions and removals and with the changes of the rows' order, and given
+    // up when any listed row gains its first parent or loses its last; while no pair breaks
+    // the order the pass bisects them instead of walking the row list.
     struct SortedRun
     {
         bool valid = false;
-        bool sorted = false;
+        int breaks = 0;
         quint64 parentsRevision = 0;
         QVector<WebTreeItem *> members;
     };
@@ -194,6 +195,16 @@ private:
     void takeAllRows();
     // The pass's run, rebuilt first when it was given up.
     SortedRun &sortedRun(int pass);
+    // Whether the pass's run is kept and still stands for the listed rows' parents.
+    bool isKept(int pass);
+    // Adds (sign 1) or drops (sign -1) the order breaks of the member at the index with its
+    // neighbours in the pass's run.
+    void countBreaksAround(int pass, int index, int sign);
+    // A listed row's order is about to change (sign -1: its breaks are set aside) or has
+    // changed (sign 1: they are counted again).
+    void countRowBreaks(WebTreeItem *item, int sign);
+    // The row's index in the row list, looked for outwards from the guess; -1 when unlisted.
+    int rowIndexNear(const WebTreeItem *item, int guess) const;
     // Drops the row's nodes from both tables.
     void forgetNodes(WebTreeItem *item);
     // Redraws the row at its first node; nothing for a row shown nowhere.

@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QSet>
 
-#include <algorithm>
-
 #include <baseutils.h>
 
 #include "TreeView/communityitem.h"
@@ -208,13 +206,9 @@ int EmbeddedTreeView::remove(const QList<WebTreeItem *> &items)
         ++taken;
     }
     rows.swap(kept);
-    // Dropping members keeps a run's order.
-    for (SortedRun &run : sortedRuns) {
-        if (run.valid)
-            run.members.erase(std::remove_if(run.members.begin(), run.members.end(),
-                                             [&stays](WebTreeItem *row) { return !stays(row); }),
-                              run.members.end());
-    }
+    // Dropping members joins new neighbours: the runs are counted afresh when next needed.
+    for (SortedRun &run : sortedRuns)
+        run.valid = false;
     return taken;
 }
 

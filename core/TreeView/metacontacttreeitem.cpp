@@ -72,18 +72,19 @@ bool topStateOf(const MetaContact *contact, Protocol::State *state)
     return best;
 }
 
-QString loweredName(const MetaContact *contact)
-{
-    return contact ? contact->getName().toLower() : QString();
-}
-
 } // namespace
 
 MetaContactTreeItem::MetaContactTreeItem(const QSharedPointer<MetaContact> &contact)
     : metaContact(contact)
 {
-    for (int i = 0; i < getItemsCount(); ++i)
-        accountsPositions.append(i);
+    imItemsWhenMade = getItemsCount();
+    refreshSortKey();
+    if (!metaContact)
+        return;
+    connect(metaContact.data(),
+            SIGNAL(changed(QSharedPointer<Contact>, QSharedPointer<Contact>, QString)), this,
+            SLOT(contactChanged(QSharedPointer<Contact>, QSharedPointer<Contact>, QString)));
+    watchItems();
 }
 
 MetaContactTreeItem::~MetaContactTreeItem() = default;
@@ -133,17 +134,12 @@ QSharedPointer<RoomContactItem> MetaContactTreeItem::getFirstRoomContactItem() c
 
 bool MetaContactTreeItem::operator<(const MetaContactTreeItem &other) const
 {
-    Protocol::State mine = Protocol::StateDoNotDisturb;
-    Protocol::State theirs = Protocol::StateDoNotDisturb;
-    const bool withIm = topStateOf(metaContact.data(), &mine);
-    const bool otherWithIm = topStateOf(other.metaContact.data(), &theirs);
-    if (withIm != otherWithIm)
-        return withIm;
-    const int rank = Protocol::StateCompare(mine, theirs);
+    if (sortKey.withIm != other.sortKey.withIm)
+        return sortKey.withIm;
+    const int rank = Protocol::StateCompare(sortKey.topState, other.sortKey.topState);
     if (rank != 0)
         return rank > 0;
-    return loweredName(metaContact.data()).localeAwareCompare(loweredName(other.metaContact.data()))
-        < 0;
+    return sortKey.loweredName.localeAwareCompare(other.sortKey.loweredName) < 0;
 }
 
 Protocol::State MetaContactTreeItem::getTopState() const
@@ -166,6 +162,61 @@ int MetaContactTreeItem::getItemsCount() const
     return count;
 }
 
+void MetaContactTreeItem::watchItems()
+{
+    const QList<QSharedPointer<ContactItem>> items = metaContact->getItems();
+    for (const QSharedPointer<ContactItem> &item : qAsConst(watchedItems)) {
+        if (!items.contains(item))
+            disconnect(item.data(), nullptr, this, nullptr);
+    }
+    // Text connections: this row makes one for every IM item of the list, and they cost the
+    // least memory.
+    for (const QSharedPointer<ContactItem> &item : items) {
+        if (qobject_cast<const ImContactItem *>(item.data()))
+            connect(item.data(),
+                    SIGNAL(changed(QSharedPointer<AbstractContactItem>,
+                                   QSharedPointer<AbstractContactItem>, QString)),
+                    this,
+                    SLOT(itemChanged(QSharedPointer<AbstractContactItem>,
+                                     QSharedPointer<AbstractContactItem>, QString)),
+                    Qt::UniqueConnection);
+    }
+    watchedItems = items;
+}
+
+void MetaContactTreeItem::contactChanged(QSharedPointer<Contact>, QSharedPointer<Contact>,
+                                         QString property)
+{
+    if (property == QLatin1String("items"))
+        watchItems();
+    refreshSortKey();
+}
+
+void MetaContactTreeItem::itemChanged(QSharedPointer<AbstractContactItem>,
+                                      QSharedPointer<AbstractContactItem>, QString property)
+{
+    if (property == QLatin1String("state"))
+        refreshSortKey();
+}
+
+void MetaContactTreeItem::refreshSortKey()
+{
+    const MetaContact *contact = metaContact.data();
+    SortKey fresh;
+    fresh.withIm = topStateOf(contact, &fresh.topState);
+    if (contact)
+        fresh.name = contact->getName();
+    fresh.loweredName = fresh.name == sortKey.name && !sortKey.loweredName.isNull()
+        ? sortKey.loweredName
+        : fresh.name.toLower();
+    if (fresh.withIm == sortKey.withIm && fresh.topState == sortKey.topState
+        && fresh.loweredName == sortKey.loweredName) {
+        sortKey.name = fresh.name;
+        return;
+    }
+    changeOrder([&] { sortKey = std::move(fresh); });
+}
+
 bool MetaContactTreeItem::isSortableInitialized() const
 {
     return sortableInitialized;
@@ -186,12 +237,19 @@ QString MetaContactTreeItem::getIdForJs() const
 
 QList<int> MetaContactTreeItem::getActualAccountsPositions() const
 {
-    return accountsPositions;
+    if (positionsGiven)
+        return accountsPositions;
+    QList<int> positions;
+    positions.reserve(imItemsWhenMade);
+    for (int i = 0; i < imItemsWhenMade; ++i)
+        positions.append(i);
+    return positions;
 }
 
 void MetaContactTreeItem::setActualAccountsPositions(QList<int> positions)
 {
     accountsPositions = std::move(positions);
+    positionsGiven = true;
 }
 
 void MetaContactTreeItem::actionDelete()

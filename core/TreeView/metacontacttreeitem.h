@@ -6,6 +6,8 @@
 // context menu with one submenu per further IM item.
 
 #include <QList>
+#include <QSharedPointer>
+#include <QString>
 
 #include "Protocol/protocolstate.h"
 #include "TreeView/abstractcontacttreeitem.h"
@@ -33,6 +35,8 @@ public:
 
     using AbstractContactTreeItem::operator<;
     // Rows with IM items first, by top state's rank, then by name without regard to case.
+    // Reads the order the row keeps in step with its meta contact: it walks no items and
+    // allocates nothing.
     virtual bool operator<(const MetaContactTreeItem &other) const;
     // The state of the first IM item of the best rank; do-not-disturb without IM items.
     virtual Protocol::State getTopState() const;
@@ -71,9 +75,37 @@ private:
     void buildContextMenu(const QList<QSharedPointer<ImContactItem>> &items);
     QString accountIconsMarkup(const QString &stripId, bool *moreThanShown) const;
 
+    // What the row's order reads of its meta contact.
+    struct SortKey
+    {
+        bool withIm = false;
+        Protocol::State topState = Protocol::StateDoNotDisturb;
+        // The name as last read, and lower-cased.
+        QString name;
+        QString loweredName;
+    };
+    // Listens to the state of each IM item of the meta contact, and to no other item.
+    void watchItems();
+    // Reads the order afresh; the list views holding the row hear of a change.
+    void refreshSortKey();
+
+    // The positions given to the row; until then 0 to n - 1 for the n IM items it was made with.
     QList<int> accountsPositions;
+    int imItemsWhenMade = 0;
+    bool positionsGiven = false;
     bool sortableInitialized = false;
     const QSharedPointer<MetaContact> metaContact;
+    SortKey sortKey;
+    // The items listened to: the meta contact's list as last read.
+    QList<QSharedPointer<ContactItem>> watchedItems;
+
+private slots:
+    // The order hears every change synchronously: the meta contact relays its items'
+    // changes only later, through the event loop.
+    void contactChanged(QSharedPointer<Contact> contact, QSharedPointer<Contact> copy,
+                        QString property);
+    void itemChanged(QSharedPointer<AbstractContactItem> item,
+                     QSharedPointer<AbstractContactItem> copy, QString property);
 };
 
 #endif

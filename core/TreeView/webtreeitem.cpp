@@ -219,3 +219,15 @@ void WebTreeItem::parentsChanged(bool hadParents)
     if (!listedIn.isEmpty() && hadParents != hasParents())
         ++parentsRevision;
 }
+
+void WebTreeItem::orderChanging()
+{
+    for (EmbeddedTreeView *view : qAsConst(listedIn))
+        view->countRowBreaks(this, -1);
+}
+
+void WebTreeItem::orderChanged()
+{
+    for (EmbeddedTreeView *view : qAsConst(listedIn))
+        view->countRowBreaks(this, 1);
+}

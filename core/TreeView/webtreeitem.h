@@ -80,6 +80,15 @@ protected:
     static QAction *addMenuEntry(QMenu *menu, const QString &text, const QString &name = QString());
     // Rows that keep the helper of a link click.
     void setActionHelper(WebTreeActionHelper *helper);
+    // Runs a change of what the row's order reads: the list views that hold the row set
+    // their order bookkeeping for it aside before the change and take it up again after.
+    template <class Change>
+    void changeOrder(Change &&change)
+    {
+        orderChanging();
+        change();
+        orderChanged();
+    }
     // A modal warning without parent that shows the text as plain text; closing it never
     // ends the application.
     static void showWarning(const QString &title, const QString &text);
@@ -88,6 +97,8 @@ private:
     friend class EmbeddedTreeView;
 
     void parentsChanged(bool hadParents);
+    void orderChanging();
+    void orderChanged();
 
     QString id;
     bool newNotification = false;

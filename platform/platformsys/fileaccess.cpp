@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +31,65 @@ Q_GLOBAL_STATIC(DeniedPaths, denied)
 QByteArray native(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+// Flushes the folder that holds path, so that a rename or removal in it outlives a crash.
+void syncParent(const QString &path)
+{
+    const int fd = ::open(native(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool isLink(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(native(path).constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Copies the open source into a new file at part, flushed to disk.
+bool copyInto(int source, const QByteArray &part, mode_t mode)
+{
+    ::unlink(part.constData());
+    const int target = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (target < 0)
+        return false;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const ssize_t read = ::read(source, buffer, sizeof buffer);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            ok = read == 0;
+            break;
+        }
+        if (!writeAll(target, buffer, read)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ::fsync(target) == 0 && ok;
+    ok = ::close(target) == 0 && ok;
+    if (!ok)
+        ::unlink(part.constData());
+    return ok;
 }
 
 } // namespace
@@ -78,29 +136,28 @@ bool FileAccess::lockExclusive(const QString &path)
 
 bool FileAccess::copyFile(const QString &from, const QString &to, bool overwrite)
 {
-    if (isDenied(from) || isDenied(to))
+    if (isDenied(from) || isDenied(to) || isLink(to))
         return false;
-    if (!overwrite)
-        return QFile::copy(from, to);
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
+    const int source = ::open(native(from).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (source < 0)
         return false;
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
+    struct stat status {};
+    const bool regular = ::fstat(source, &status) == 0 && S_ISREG(status.st_mode);
+    const QByteArray part = native(to + QLatin1String(".part"));
+    const bool copied = regular && copyInto(source, part, status.st_mode & 0777);
+    ::close(source);
+    if (!copied)
         return false;
-    char buffer[64 * 1024];
-    for (;;) {
-        const qint64 read = source.read(buffer, sizeof buffer);
-        if (read < 0 || (read > 0 && target.write(buffer, read) != read)) {
-            target.cancelWriting();
-            return false;
-        }
-        if (read == 0)
-            break;
+    const QByteArray target = native(to);
+    const bool placed = overwrite
+        ? ::rename(part.constData(), target.constData()) == 0
+        : ::renameat2(AT_FDCWD, part.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0;
+    if (!placed) {
+        ::unlink(part.constData());
+        return false;
     }
-    if (!target.commit())
-        return false;
-    return QFile::setPermissions(to, source.permissions());
+    syncParent(to);
+    return true;
 }
 
 bool FileAccess::renameFile(const QString &from, const QString &to)
@@ -115,14 +172,16 @@ bool FileAccess::moveFile(const QString &from, const QString &to)
     if (isDenied(from) || isDenied(to))
         return false;
     if (::renameat2(AT_FDCWD, native(from).constData(), AT_FDCWD, native(to).constData(),
-                    RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS)
-        return false;
-    // A file system without the no-replace flag: a hard link fails on an existing name.
-    if (::link(native(from).constData(), native(to).constData()) != 0)
-        return false;
-    ::unlink(native(from).constData());
+                    RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return false;
+        // A file system without the no-replace flag: a hard link fails on an existing name.
+        if (::link(native(from).constData(), native(to).constData()) != 0)
+            return false;
+        ::unlink(native(from).constData());
+    }
+    syncParent(to);
+    syncParent(from);
     return true;
 }
 
@@ -130,7 +189,49 @@ bool FileAccess::replaceFile(const QString &from, const QString &to)
 {
     if (isDenied(from) || isDenied(to))
         return false;
-    return ::rename(native(from).constData(), native(to).constData()) == 0;
+    if (::rename(native(from).constData(), native(to).constData()) != 0)
+        return false;
+    syncParent(to);
+    syncParent(from);
+    return true;
+}
+
+bool FileAccess::removeFile(const QString &path)
+{
+    if (isDenied(path))
+        return false;
+    const QByteArray name = native(path);
+    struct stat status {};
+    if (::lstat(name.constData(), &status) != 0)
+        return false;
+    if ((S_ISDIR(status.st_mode) ? ::rmdir(name.constData()) : ::unlink(name.constData())) != 0)
+        return false;
+    syncParent(path);
+    return true;
+}
+
+bool FileAccess::liesWithin(const QString &root, const QString &path)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    const QFileInfo entry(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+    const QString name = entry.fileName();
+    if (canonicalRoot.isEmpty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")
+        || entry.isSymLink())
+        return false;
+    // The folders not made yet hold no links: resolve the nearest one that exists.
+    QString folder = entry.absolutePath();
+    QString missing;
+    while (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink()) {
+        const QFileInfo info(folder);
+        missing = QLatin1Char('/') + info.fileName() + missing;
+        folder = info.absolutePath();
+    }
+    const QString resolved = QFileInfo(folder).canonicalFilePath();
+    if (resolved.isEmpty())
+        return false;
+    const QString parent = resolved + missing;
+    return parent == canonicalRoot || parent.startsWith(canonicalRoot + QLatin1Char('/'))
+        || (canonicalRoot == QLatin1String("/") && parent.startsWith(canonicalRoot));
 }
 
 bool FileAccess::makePrivateDirectory(const QString &path)

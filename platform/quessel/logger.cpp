@@ -103,7 +103,9 @@ bool readAppender(const QDomElement &element, const QString &saveDir, Appender &
     const QString path = QDir(saveDir).absoluteFilePath(name);
     rotate(path, maxFiles);
     appender.file = std::make_unique<QFile>(path);
-    return appender.file->open(QIODevice::WriteOnly | QIODevice::Append);
+    // A log tells what the user does: it is the user's alone, also when it was made before.
+    return appender.file->open(QIODevice::WriteOnly | QIODevice::Append)
+        && appender.file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

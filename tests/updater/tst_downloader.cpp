@@ -198,11 +198,8 @@ void TestDownloader::update()
     downloader.startInstall();
     QTRY_VERIFY_WITH_TIMEOUT(!installed.isEmpty() || !installFailed.isEmpty(), 30000);
     QCOMPARE(installFailed.count(), 0);
+    // Installed, the update leaves no old version behind.
     QCOMPARE(UpdateServer::readTree(QDir::currentPath()), expected);
-    // The old versions wait beside the downloads.
-    const QMap<QString, QByteArray> saved = UpdateServer::readTree(saveDir);
-    QCOMPARE(saved.value(QStringLiteral("plugins/b.dll.bak")), QByteArray("old b"));
-    QCOMPARE(saved.value(QStringLiteral("old.dll.bak")), QByteArray("old"));
 
     QCOMPARE(log->matching(QStringLiteral("secretword")).size(), 0);
 }

@@ -12,10 +12,12 @@
 #include <baseutils.h>
 #include <checkprocess.h>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "installerprocesses.h"
 #include "testmain.h"
 #include "updateserver.h"
 
@@ -65,15 +67,28 @@ private slots:
     void cleanUpRun();
     void wholeUpdate();
     void fullInstallerInstead();
+    void oneUpdateAtATime_data();
+    void oneUpdateAtATime();
+    void interruptedInstallation_data();
+    void interruptedInstallation();
+    void killedRunLeavesNothingBehind();
 
 private:
     QString path(const QString &relative) const { return root->filePath(relative); }
     void makeInstallation();
     // Runs a program with the scratch environment and gives its exit code, or -1.
-    int run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra = {});
+    // directory: the working directory, else the program's own (the scratch root for a built
+    // program).
+    int run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra = {},
+            const QString &directory = QString());
     QString log() const;
     QStringList copies() const;
     bool updaterRuns() const;
+    // Installs the five files of the update folder with the installer helper, killing who
+    // at step; gives its exit code, or -1 when it was killed.
+    int interruptedInstall(const QString &who, const QString &step, bool denied);
+    QProcessEnvironment scratchEnvironment() const;
+    QList<int> installerProcesses() const;
 
     RationedServer *web = nullptr;
     std::unique_ptr<UpdateServer> server;
@@ -119,7 +134,29 @@ void TestUpdaterRun::makeInstallation()
     QVERIFY(QFile::copy(built(QStringLiteral("fixturemain")), path(QStringLiteral("install/velmora.exe"))));
 }
 
-int TestUpdaterRun::run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra)
+int TestUpdaterRun::run(const QString &program, const QStringList &arguments, const QProcessEnvironment &extra,
+                        const QString &directory)
+{
+    QProcessEnvironment environment = scratchEnvironment();
+    environment.insert(extra);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    if (!directory.isEmpty())
+        process.setWorkingDirectory(directory);
+    else if (QFileInfo(program).absolutePath() == QCoreApplication::applicationDirPath())
+        process.setWorkingDirectory(root->path());
+    else
+        process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    process.start(program, arguments);
+    // The local service answers from this thread: wait with its events running.
+    if (!finished.wait(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+QProcessEnvironment TestUpdaterRun::scratchEnvironment() const
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
@@ -130,19 +167,7 @@ int TestUpdaterRun::run(const QString &program, const QStringList &arguments, co
     environment.insert(QStringLiteral("VELMORA_UPDATE_KEY"), server->publicKeyFile());
     environment.insert(QStringLiteral("VELMORA_UPDATER_DRIVE"), QStringLiteral("update"));
     environment.remove(QStringLiteral("PLATFORMSYS_DENIED_PATHS"));
-    environment.insert(extra);
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath() == QCoreApplication::applicationDirPath()
-                                    ? root->path()
-                                    : QFileInfo(program).absolutePath());
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    process.start(program, arguments);
-    // The local service answers from this thread: wait with its events running.
-    if (!finished.wait(60000) || process.exitStatus() != QProcess::NormalExit)
-        return -1;
-    return process.exitCode();
+    return environment;
 }
 
 QString TestUpdaterRun::log() const
@@ -217,8 +242,9 @@ void TestUpdaterRun::exitCodes()
     }
     std::unique_ptr<CheckProcess> holder(CheckProcess::createCheckProcess());
     const QString program = built(QStringLiteral("Updater.exe"));
+    // The lock is the installation's: the folder that holds the program.
     if (answer == QLatin1String("list"))
-        QVERIFY(!holder->check({program}));
+        QVERIFY(!holder->check({QCoreApplication::applicationDirPath()}));
 
     QCOMPARE(run(program, arguments, extra), exitCode);
     const QString written = log();
@@ -252,7 +278,11 @@ void TestUpdaterRun::temporaryCopy()
         expected.insert(file, installed.value(file));
     expected.insert(QStringLiteral("translation/README"), "translations");
     expected.insert(QStringLiteral("translation/velmora_pl.qm"), "not a translation");
+    expected.insert(QStringLiteral("copy.lock"), QByteArray());
     QCOMPARE(UpdateServer::readTree(copy), expected);
+    // The log is its user's alone.
+    QCOMPARE(QFileInfo(path(QStringLiteral("home/velmora/profiles/updater.log"))).permissions() & 0x0777,
+             QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // The copy ran from its own directory with the arguments of the run that made it.
     const QString written = log();
@@ -282,25 +312,36 @@ void TestUpdaterRun::cleanUpRun()
     QVERIFY(server->publish());
     QVERIFY(UpdateServer::writeTree(path(QStringLiteral("tmp")), {{"VelmoraTemp-1/velmoraUp.exe", "copy"},
                                                                   {"VelmoraTemp-1/deep/er/file", "deep"},
+                                                                  {"VelmoraTemp-1/.hidden", "hidden"},
+                                                                  {"VelmoraTemp-1/.hid/den", "hidden"},
                                                                   {"velmoratemp-7/Kastrel.dll", "copy"},
                                                                   {"VelmoraTemp-12", "a file, not a copy"},
                                                                   {"VelmoraTemp-9/update/restore-failed", ""},
-                                                                  {"VelmoraTemp-9/update/a.dll.bak", "only old a"}}));
+                                                                  {"VelmoraTemp-9/update/a.dll.bak", "only old a"},
+                                                                  {"VelmoraTemp-3/velmoraUp.exe", "a copy that runs"},
+                                                                  {"VelmoraTemp-3/copy.lock", ""}}));
     QVERIFY(UpdateServer::writeTree(path(QStringLiteral("outside")), {{"keep.txt", "keep me"}, {"dir/inner.txt", "me too"}}));
     QVERIFY(QFile::link(path(QStringLiteral("outside/keep.txt")), path(QStringLiteral("tmp/VelmoraTemp-1/link.txt"))));
     QVERIFY(QFile::link(path(QStringLiteral("outside/dir")), path(QStringLiteral("tmp/VelmoraTemp-1/linkdir"))));
     QVERIFY(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("tmp/VelmoraTemp-5"))));
+    // The copy whose run goes on holds its lock.
+    const int running = ::open(QFile::encodeName(path(QStringLiteral("tmp/VelmoraTemp-3/copy.lock"))).constData(),
+                               O_RDWR | O_CLOEXEC);
+    QVERIFY(running >= 0);
+    QVERIFY(::flock(running, LOCK_EX | LOCK_NB) == 0);
 
     QElapsedTimer timer;
     timer.start();
     QCOMPARE(run(built(QStringLiteral("Updater.exe")), {QStringLiteral("-c")}), 0);
+    ::close(running);
     QVERIFY(timer.elapsed() >= 2000);
     QCOMPARE(UpdateServer::readTree(path(QStringLiteral("outside"))),
              (QMap<QString, QByteArray>{{"keep.txt", "keep me"}, {"dir/inner.txt", "me too"}}));
-    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-             QStringList({QStringLiteral("VelmoraTemp-12"), QStringLiteral("VelmoraTemp-5"), QStringLiteral("VelmoraTemp-9")}));
-    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("tmp/VelmoraTemp-9"))).value(QStringLiteral("update/a.dll.bak")),
-             QByteArray("only old a"));
+    // Every copy whose run has ended goes, hidden files and all; the running one stays.
+    QCOMPARE(QDir(path(QStringLiteral("tmp"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+             QStringList({QStringLiteral("VelmoraTemp-12"), QStringLiteral("VelmoraTemp-3"), QStringLiteral("VelmoraTemp-5")}));
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("tmp/VelmoraTemp-3"))).value(QStringLiteral("velmoraUp.exe")),
+             QByteArray("a copy that runs"));
     QVERIFY(log().contains(QStringLiteral("Keeping")));
 }
 
@@ -359,6 +400,200 @@ void TestUpdaterRun::fullInstallerInstead()
     QMap<QString, QByteArray> after = UpdateServer::readTree(path(QStringLiteral("install")));
     after.remove(QStringLiteral("setup-ran.txt"));
     QCOMPARE(after, before);
+}
+
+// While an update runs, a second run of the installation under any name ends at once as a
+// running instance does, and a clean-up started from another installation leaves the
+// running copy alone: one update, nothing lost, the main program restarted once.
+void TestUpdaterRun::oneUpdateAtATime_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+
+    const QStringList none;
+    const QStringList cleanUp{QStringLiteral("-c")};
+    QTest::newRow("velmoraUp.exe, then Updater.exe") << "install/velmoraUp.exe" << "install/Updater.exe" << none << 1;
+    QTest::newRow("Updater.exe, then velmoraUp.exe") << "install/Updater.exe" << "install/velmoraUp.exe" << none << 1;
+    QTest::newRow("velmoraUp.exe twice") << "install/velmoraUp.exe" << "install/velmoraUp.exe" << none << 1;
+    QTest::newRow("Updater.exe twice") << "install/Updater.exe" << "install/Updater.exe" << none << 1;
+    QTest::newRow("the running copy again") << "install/velmoraUp.exe" << "copy" << none << 1;
+    QTest::newRow("a clean-up of the installation") << "install/Updater.exe" << "install/Updater.exe" << cleanUp << 1;
+    QTest::newRow("a clean-up from another installation") << "install/velmoraUp.exe" << "other/velmoraUp.exe" << cleanUp << 0;
+}
+
+void TestUpdaterRun::oneUpdateAtATime()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+
+    makeInstallation();
+    QVERIFY(QFile::copy(built(QStringLiteral("Updater.exe")), path(QStringLiteral("install/Updater.exe"))));
+    QVERIFY(QDir(root->path()).mkpath(QStringLiteral("other")));
+    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("other/velmoraUp.exe"))));
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    server->addFile(QStringLiteral("plugins/b.dll"), "new b");
+    QVERIFY(server->publish());
+    LocalWebServer::Response held;
+    held.fields.append(qMakePair(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/octet-stream")));
+    held.body = "new a";
+    held.held = true;
+    web->setRoute("/files/a.dll", held);
+    QMap<QString, QByteArray> expected = UpdateServer::readTree(path(QStringLiteral("install")));
+    expected.insert(QStringLiteral("a.dll"), "new a");
+    expected.insert(QStringLiteral("plugins/b.dll"), "new b");
+
+    QCOMPARE(run(path(first), {}), 0);
+    // The copy waits for its first download.
+    QTRY_COMPARE_WITH_TIMEOUT(web->heldCount(), 1, 30000);
+    QCOMPARE(copies().size(), 1);
+    const QString copy = path(QLatin1String("tmp/") + copies().first());
+    const QString program = second == QLatin1String("copy") ? copy + QLatin1String("/velmoraUp.exe") : path(second);
+    QCOMPARE(run(program, arguments, {}, second == QLatin1String("copy") ? path(QStringLiteral("install")) : QString()),
+             exitCode);
+    QCOMPARE(copies(), QStringList(QFileInfo(copy).fileName()));
+    QVERIFY(QFileInfo::exists(copy + QLatin1String("/velmoraUp.exe")));
+
+    QCOMPARE(web->releaseHeld(), 1);
+    const QString record = path(QStringLiteral("install/velmora-run.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns() && copies().isEmpty(), 30000);
+    QFile::remove(record);
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), expected);
+    QCOMPARE(log().count(QStringLiteral("Restarting velmora")), 1);
+}
+
+// Installer programs serving the scratch installation.
+QList<int> TestUpdaterRun::installerProcesses() const
+{
+    return ::installerProcesses(QFileInfo(path(QStringLiteral("install"))).canonicalFilePath());
+}
+
+int TestUpdaterRun::interruptedInstall(const QString &who, const QString &step, bool denied)
+{
+    QProcessEnvironment environment = scratchEnvironment();
+    if (denied)
+        environment.insert(QStringLiteral("PLATFORMSYS_DENIED_PATHS"), path(QStringLiteral("install")));
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(root->path());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(built(QStringLiteral("installrun")),
+                  {path(QStringLiteral("install")), path(QStringLiteral("update")), who, step, QStringLiteral("a.dll"),
+                   QStringLiteral("plugins/b.dll"), QStringLiteral("newdir/c.dll"), QStringLiteral("-old.dll"),
+                   QStringLiteral("d.dll")});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return process.exitCode();
+}
+
+// The copy or the installer program killed at each step of a five-file update (one new
+// file in a new folder, three replaced, one removed), and during the roll-back of one whose
+// last file is missing: the next run of the update program, whatever it is asked, finds
+// the installation exactly as it was, with no old version left anywhere.
+void TestUpdaterRun::interruptedInstallation_data()
+{
+    QTest::addColumn<QString>("killed");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("denied");
+    QTest::addColumn<bool>("lastMissing");
+    QTest::addColumn<bool>("installed");
+
+    QTest::newRow("nothing killed") << "copy" << "-" << false << false << true;
+    QTest::newRow("nothing killed, through the installer") << "copy" << "-" << true << false << true;
+    QTest::newRow("nothing killed, last file missing") << "copy" << "-" << true << true << false;
+    const QStringList steps{"journal", "move 0", "copy 0", "move 1", "copy 1", "move 2",
+                            "copy 2", "move 3", "move 4", "copy 4"};
+    const QStringList rollback{"restore 4", "restore 2", "restore 0"};
+    for (const QString &killed : {QStringLiteral("copy"), QStringLiteral("installer")}) {
+        for (const bool denied : {false, true}) {
+            // Without the seam there is no installer to kill.
+            if (killed == QLatin1String("installer") && !denied)
+                continue;
+            const char *const how = denied ? "through the installer" : "directly";
+            // The installer lost after the last copy is started once more to close the
+            // journal: the update is complete.
+            for (const QString &step : steps)
+                QTest::addRow("%s killed after %s, %s", qPrintable(killed), qPrintable(step), how)
+                    << killed << step << denied << false
+                    << (killed == QLatin1String("installer") && step == QLatin1String("copy 4"));
+            for (const QString &step : rollback)
+                QTest::addRow("%s killed after %s of the roll-back, %s", qPrintable(killed), qPrintable(step), how)
+                    << killed << step << denied << true << false;
+        }
+    }
+}
+
+void TestUpdaterRun::interruptedInstallation()
+{
+    QFETCH(QString, killed);
+    QFETCH(QString, step);
+    QFETCH(bool, denied);
+    QFETCH(bool, lastMissing);
+    QFETCH(bool, installed);
+
+    makeInstallation();
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("install")), {{"d.dll", "old d"}}));
+    QMap<QString, QByteArray> fresh{{"a.dll", "new a"}, {"plugins/b.dll", "new b"}, {"newdir/c.dll", "new c"}};
+    if (!lastMissing)
+        fresh.insert(QStringLiteral("d.dll"), "new d");
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("update")), fresh));
+    const QMap<QString, QByteArray> old = UpdateServer::readTree(path(QStringLiteral("install")));
+    QMap<QString, QByteArray> updated = old;
+    for (auto file = fresh.constBegin(); file != fresh.constEnd(); ++file)
+        updated.insert(file.key(), file.value());
+    updated.remove(QStringLiteral("old.dll"));
+
+    const int exitCode = interruptedInstall(killed, step, denied);
+    if (killed != QLatin1String("installer") && step != QLatin1String("-"))
+        QCOMPARE(exitCode, -1);
+    else
+        QCOMPARE(exitCode, installed ? 0 : 1);
+    // An installer whose update program is gone ends by itself.
+    QTRY_VERIFY_WITH_TIMEOUT(installerProcesses().isEmpty(), 20000);
+
+    // The next run: asked only to clean up, and told there is no update.
+    web->setPage("/update.xml", 404, "text/plain", "no");
+    QProcessEnvironment environment;
+    if (denied)
+        environment.insert(QStringLiteral("PLATFORMSYS_DENIED_PATHS"), path(QStringLiteral("install")));
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {QStringLiteral("-c")}, environment), 1);
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), installed ? updated : old);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("install/velmora-update"))));
+    // The folder made for the new file goes with it; the one that was there stays.
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("install/newdir"))), installed);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("install/plugins"))));
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("update"))), fresh);
+    QTRY_VERIFY_WITH_TIMEOUT(installerProcesses().isEmpty(), 20000);
+}
+
+// A copy killed together with its installer leaves a channel file and a segment; the next
+// clean-up removes both.
+void TestUpdaterRun::killedRunLeavesNothingBehind()
+{
+    makeInstallation();
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("install")), {{"d.dll", "old d"}}));
+    QVERIFY(UpdateServer::writeTree(path(QStringLiteral("update")), {{"a.dll", "new a"}, {"plugins/b.dll", "new b"},
+                                                                    {"newdir/c.dll", "new c"}, {"d.dll", "new d"}}));
+    const QMap<QString, QByteArray> old = UpdateServer::readTree(path(QStringLiteral("install")));
+    // The installer is killed first, so that it never sees its update program gone.
+    QCOMPARE(interruptedInstall(QStringLiteral("both"), QStringLiteral("copy 1"), true), -1);
+    const QDir temporary(path(QStringLiteral("tmp")));
+    QCOMPARE(temporary.entryList({QStringLiteral("VelmoraChannel-*")}, QDir::Files).size(), 1);
+    QCOMPARE(temporary.entryList({QStringLiteral("qipc_sharedmemory_*")}, QDir::Files | QDir::System).size(), 1);
+
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    QProcessEnvironment denied;
+    denied.insert(QStringLiteral("PLATFORMSYS_DENIED_PATHS"), path(QStringLiteral("install")));
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {QStringLiteral("-c")}, denied), 0);
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), old);
+    QTRY_VERIFY_WITH_TIMEOUT(installerProcesses().isEmpty(), 20000);
+    const QStringList left = temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
 }
 
 HOLLET_TEST_MAIN(TestUpdaterRun)

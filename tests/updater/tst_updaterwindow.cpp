@@ -307,10 +307,13 @@ void TestUpdaterWindow::closeWaitsForTheInstallation()
 {
     server.addFile(QStringLiteral("a.dll"), "new a");
     prepare();
-    // The installation needs the installer, which never answers: it stays busy a while.
+    // The installation needs the installer, which runs and never answers: it stays busy a while.
+    const QString silent = root->filePath(QStringLiteral("silent.sh"));
+    QVERIFY(UpdateServer::writeTree(root->path(), {{"silent.sh", "#!/bin/sh\nexec sleep 5\n"}}));
+    QVERIFY(QFile::setPermissions(silent, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     FileAccess::setDeniedPaths({QDir::currentPath()});
     const auto window = openWindow();
-    window->updateDownloader()->fileCopier().setInstallerProgram(QStringLiteral("/bin/true"));
+    window->updateDownloader()->fileCopier().setInstallerProgram(silent);
     window->updateDownloader()->fileCopier().setExchangeTimeout(1500);
     press(window.get(), QStringLiteral("Pobierz"));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<InstallProgressUpdaterWidget *>(shownPage(window.get())), 20000);

@@ -36,6 +36,24 @@ class TestCommunityViewSafety : public QObject
 private:
     QVariant run(QWebView &web, const QString &script) { return ListPage::run(web, script); }
 
+    // Rows of Ann's with these descriptions and pictures, newest first, shown by the
+    // whole-list build or one node at a time.
+    static void show(CommunityEmbeddedTreeView &view, const QList<QPair<QString, QUrl>> &rows, bool wholeList)
+    {
+        view.embed();
+        const QDateTime time(QDate(2013, 3, 4), QTime(9, 15), Qt::UTC);
+        int minute = 0;
+        for (const auto &shown : rows) {
+            auto *row = new CommunityItem(time.addSecs(60 * --minute), QStringLiteral("Ann"), shown.first,
+                                          QStringLiteral("g"), shown.second);
+            view.appendItem(row, static_cast<WebTreeItem *>(nullptr));
+            if (!wholeList)
+                view.appendItem(row, WebNodeIter::root);
+        }
+        if (wholeList)
+            view.buildTree();
+    }
+
     void checkPage(QWebView &web)
     {
         // Wait until every image has given up loading, so that error handlers had their turn.
@@ -101,17 +119,10 @@ private slots:
         QWebView web;
         QVERIFY(ListPage::load(web, ListPage::treeViewPage()));
         CommunityEmbeddedTreeView view(&web, QStringLiteral("community"));
-        view.embed();
-        const QDateTime time(QDate(2013, 3, 4), QTime(9, 15), Qt::UTC);
-        int minute = 0;
-        for (const QString &text : texts) {
-            auto *row = new CommunityItem(time.addSecs(60 * --minute), QStringLiteral("Ann"), text, QStringLiteral("g"));
-            view.appendItem(row, static_cast<WebTreeItem *>(nullptr));
-            if (!wholeList)
-                view.appendItem(row, WebNodeIter::root);
-        }
-        if (wholeList)
-            view.buildTree();
+        QList<QPair<QString, QUrl>> rows;
+        for (const QString &text : texts)
+            rows.append({text, QUrl()});
+        show(view, rows, wholeList);
         checkPage(web);
     }
 
@@ -136,18 +147,10 @@ private slots:
         QWebView web;
         QVERIFY(ListPage::load(web, ListPage::treeViewPage()));
         CommunityEmbeddedTreeView view(&web, QStringLiteral("community"));
-        view.embed();
-        const QDateTime time(QDate(2013, 3, 4), QTime(9, 15), Qt::UTC);
-        int minute = 0;
-        for (const QString &photo : shown + refused) {
-            auto *row = new CommunityItem(time.addSecs(60 * --minute), QStringLiteral("Ann"), QStringLiteral("p"),
-                                          QStringLiteral("g"), QUrl(photo));
-            view.appendItem(row, static_cast<WebTreeItem *>(nullptr));
-            if (!wholeList)
-                view.appendItem(row, WebNodeIter::root);
-        }
-        if (wholeList)
-            view.buildTree();
+        QList<QPair<QString, QUrl>> rows;
+        for (const QString &photo : shown + refused)
+            rows.append({QStringLiteral("p"), QUrl(photo)});
+        show(view, rows, wholeList);
         QCOMPARE(run(web, QStringLiteral("document.querySelectorAll('#community .ItemDescription').length")).toInt(),
                  shown.size() + refused.size());
         const QStringList sources = run(web, QStringLiteral(

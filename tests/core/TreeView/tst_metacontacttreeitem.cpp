@@ -179,6 +179,58 @@ private slots:
         QCOMPARE(baseB < baseA, bBeforeA);
     }
 
+    // The order a row keeps follows its contact: a state change, a rename, an item added,
+    // removed or replaced, and the state of an item that joined later. Row a, "Bartek", starts
+    // with the given states; row b, "anna", has one offline IM item.
+    void orderFollowsTheContact_data()
+    {
+        QTest::addColumn<StateList>("statesA");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("aBeforeB");
+        QTest::newRow("state of the item") << StateList{1} << "state" << true;
+        QTest::newRow("state of a later item") << StateList{1, 1} << "second state" << true;
+        QTest::newRow("rename") << StateList{1} << "rename" << true;
+        QTest::newRow("IM item added") << StateList{} << "add" << true;
+        QTest::newRow("IM item removed") << StateList{2} << "remove" << false;
+        QTest::newRow("items replaced") << StateList{1} << "replace" << true;
+        QTest::newRow("state of an added item") << StateList{1} << "add, then state" << true;
+    }
+
+    void orderFollowsTheContact()
+    {
+        QFETCH(StateList, statesA);
+        QFETCH(QString, change);
+        QFETCH(bool, aBeforeB);
+        const auto account = TestAccount::makeScripted(QStringLiteral("acc"));
+        const QSharedPointer<MetaContact> contactA = withStates(QStringLiteral("Bartek"), statesA, account);
+        MetaContactTreeItem a(contactA);
+        MetaContactTreeItem b(withStates(QStringLiteral("anna"), {1}, account));
+        QCOMPARE(a < b, !aBeforeB);
+        const auto imItem = [&](Protocol::State state) {
+            return makeImItem(QStringLiteral("new"), account, state);
+        };
+        if (change == QLatin1String("state")) {
+            contactA->getItems<ImContactItem>().first()->setState(Protocol::StateAway);
+        } else if (change == QLatin1String("second state")) {
+            contactA->getItems<ImContactItem>().last()->setState(Protocol::StateAvailable);
+        } else if (change == QLatin1String("rename")) {
+            contactA->setName(QStringLiteral("Adam"));
+        } else if (change == QLatin1String("add")) {
+            contactA->addItem(imItem(Protocol::StateAvailable));
+        } else if (change == QLatin1String("remove")) {
+            contactA->removeItem(contactA->getItem(0));
+        } else if (change == QLatin1String("replace")) {
+            contactA->setItems({imItem(Protocol::StateInvisible)});
+        } else {
+            const QSharedPointer<ImContactItem> added = imItem(Protocol::StateOffline);
+            contactA->addItem(added);
+            QCOMPARE(a < b, false);
+            added->setState(Protocol::StateExtendedAway);
+        }
+        QCOMPARE(a < b, aBeforeB);
+        QCOMPARE(b < a, !aBeforeB);
+    }
+
     void idForJsIsThePercentEncodedName_data()
     {
         QTest::addColumn<QString>("name");

@@ -43,6 +43,10 @@ private slots:
     void copy();
     void deniedPaths();
     void privateDirectory();
+    void copyNeverWritesThroughLinks();
+    void removeFile();
+    void liesWithin_data();
+    void liesWithin();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -129,6 +133,67 @@ void TestFileAccess::privateDirectory()
              QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
     QVERIFY(!FileAccess::makePrivateDirectory(path(QStringLiteral("own"))));
     QVERIFY(!FileAccess::makePrivateDirectory(path(QStringLiteral("a"))));
+}
+
+// A link at the target or the source is never written or read through; the copy is
+// complete at its name or absent, with no part file left.
+void TestFileAccess::copyNeverWritesThroughLinks()
+{
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("outside")));
+    QVERIFY(write(path(QStringLiteral("outside/private")), "private"));
+    QVERIFY(QFile::link(path(QStringLiteral("outside/private")), path(QStringLiteral("link"))));
+    QVERIFY(!FileAccess::copyFile(path(QStringLiteral("a")), path(QStringLiteral("link")), true));
+    QVERIFY(!FileAccess::copyFile(path(QStringLiteral("link")), path(QStringLiteral("c")), true));
+    QCOMPARE(content(path(QStringLiteral("outside/private"))), QByteArray("private"));
+    // A link planted at the part file's name is replaced, not followed.
+    QVERIFY(QFile::link(path(QStringLiteral("outside/private")), path(QStringLiteral("c.part"))));
+    QVERIFY(FileAccess::copyFile(path(QStringLiteral("a")), path(QStringLiteral("c"))));
+    QCOMPARE(content(path(QStringLiteral("c"))), QByteArray("a"));
+    QCOMPARE(content(path(QStringLiteral("outside/private"))), QByteArray("private"));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("c.part"))) && !QFileInfo(path(QStringLiteral("c.part"))).isSymLink());
+}
+
+void TestFileAccess::removeFile()
+{
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("outside/inner")));
+    QVERIFY(write(path(QStringLiteral("outside/private")), "private"));
+    QVERIFY(QFile::link(path(QStringLiteral("outside")), path(QStringLiteral("folderlink"))));
+    QVERIFY(FileAccess::removeFile(path(QStringLiteral("folderlink"))));
+    QVERIFY(!FileAccess::removeFile(path(QStringLiteral("outside"))));
+    QVERIFY(FileAccess::removeFile(path(QStringLiteral("outside/inner"))));
+    QCOMPARE(content(path(QStringLiteral("outside/private"))), QByteArray("private"));
+    QVERIFY(FileAccess::removeFile(path(QStringLiteral("a"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("a"))));
+    QVERIFY(!FileAccess::removeFile(path(QStringLiteral("a"))));
+}
+
+void TestFileAccess::liesWithin_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("within");
+    QTest::newRow("a file") << "root/x" << true;
+    QTest::newRow("a file in folders not made yet") << "root/new/er/x" << true;
+    QTest::newRow("the root itself") << "root" << false;
+    QTest::newRow("dot-dot out") << "root/../a" << false;
+    QTest::newRow("a sibling with the root's name as prefix") << "rootless/x" << false;
+    QTest::newRow("through a folder link out") << "root/out/x" << false;
+    QTest::newRow("through a folder link out, folders not made yet") << "root/out/new/x" << false;
+    QTest::newRow("through a folder link inside") << "root/in/x" << true;
+    QTest::newRow("a link itself") << "root/filelink" << false;
+    QTest::newRow("a dangling link") << "root/dangling" << false;
+}
+
+void TestFileAccess::liesWithin()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, within);
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("root/sub")));
+    QVERIFY(QDir(dir->path()).mkpath(QStringLiteral("rootless")));
+    QVERIFY(QFile::link(dir->path(), path(QStringLiteral("root/out"))));
+    QVERIFY(QFile::link(path(QStringLiteral("root/sub")), path(QStringLiteral("root/in"))));
+    QVERIFY(QFile::link(path(QStringLiteral("a")), path(QStringLiteral("root/filelink"))));
+    QVERIFY(QFile::link(path(QStringLiteral("missing")), path(QStringLiteral("root/dangling"))));
+    QCOMPARE(FileAccess::liesWithin(path(QStringLiteral("root")), path(name)), within);
 }
 
 HOLLET_TEST_MAIN(TestFileAccess)
