@@ -48,6 +48,12 @@ QString built(const QString &name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
+// The update program and the installer program as built for the tests, with their switches.
+QString testBuilt(const QString &name)
+{
+    return QStringLiteral(UPDATER_TEST_PROGRAMS "/") + name;
+}
+
 } // namespace
 
 class TestUpdaterRun : public QObject
@@ -65,6 +71,9 @@ private slots:
     void cleanUpRun();
     void wholeUpdate();
     void fullInstallerInstead();
+    void shippedProgramHasNoSwitches_data();
+    void shippedProgramHasNoSwitches();
+    void shippedProgramTrustsOnlyItsKey();
 
 private:
     QString path(const QString &relative) const { return root->filePath(relative); }
@@ -114,8 +123,8 @@ void TestUpdaterRun::makeInstallation()
     for (const QString &library : libraries)
         files.insert(library, "library " + library.toLatin1());
     QVERIFY(UpdateServer::writeTree(path(QStringLiteral("install")), files));
-    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/velmoraUp.exe"))));
-    QVERIFY(QFile::copy(built(QStringLiteral("velmoraIn.exe")), path(QStringLiteral("install/velmoraIn.exe"))));
+    QVERIFY(QFile::copy(testBuilt(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/velmoraUp.exe"))));
+    QVERIFY(QFile::copy(testBuilt(QStringLiteral("velmoraIn.exe")), path(QStringLiteral("install/velmoraIn.exe"))));
     QVERIFY(QFile::copy(built(QStringLiteral("fixturemain")), path(QStringLiteral("install/velmora.exe"))));
 }
 
@@ -133,9 +142,9 @@ int TestUpdaterRun::run(const QString &program, const QStringList &arguments, co
     environment.insert(extra);
     QProcess process;
     process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(QFileInfo(program).absolutePath() == QCoreApplication::applicationDirPath()
-                                    ? root->path()
-                                    : QFileInfo(program).absolutePath());
+    // A program of the installation runs in it, any other in the scratch root.
+    const QString directory = QFileInfo(program).absolutePath();
+    process.setWorkingDirectory(directory.startsWith(root->path() + QLatin1Char('/')) ? directory : root->path());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     process.start(program, arguments);
@@ -216,7 +225,7 @@ void TestUpdaterRun::exitCodes()
         extra.insert(QStringLiteral("VELMORA_UPDATE_SERVER"), QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     }
     std::unique_ptr<CheckProcess> holder(CheckProcess::createCheckProcess());
-    const QString program = built(QStringLiteral("Updater.exe"));
+    const QString program = testBuilt(QStringLiteral("Updater.exe"));
     if (answer == QLatin1String("list"))
         QVERIFY(!holder->check({program}));
 
@@ -293,7 +302,7 @@ void TestUpdaterRun::cleanUpRun()
 
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(run(built(QStringLiteral("Updater.exe")), {QStringLiteral("-c")}), 0);
+    QCOMPARE(run(testBuilt(QStringLiteral("Updater.exe")), {QStringLiteral("-c")}), 0);
     QVERIFY(timer.elapsed() >= 2000);
     QCOMPARE(UpdateServer::readTree(path(QStringLiteral("outside"))),
              (QMap<QString, QByteArray>{{"keep.txt", "keep me"}, {"dir/inner.txt", "me too"}}));
@@ -358,6 +367,61 @@ void TestUpdaterRun::fullInstallerInstead()
     QVERIFY(!QFile::exists(path(QStringLiteral("install/velmora-run.txt"))));
     QMap<QString, QByteArray> after = UpdateServer::readTree(path(QStringLiteral("install")));
     after.remove(QStringLiteral("setup-ran.txt"));
+    QCOMPARE(after, before);
+}
+
+void TestUpdaterRun::shippedProgramHasNoSwitches_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"VELMORA_UPDATE_KEY", "VELMORA_UPDATER_DRIVE", "PLATFORMSYS_DENIED_PATHS"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// No file of the shipped programs names a switch, in either of the encodings code reads
+// a name from; the test build does.
+void TestUpdaterRun::shippedProgramHasNoSwitches()
+{
+    QFETCH(QString, name);
+    const auto names = [](const QString &text) {
+        const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return QList<QByteArray>{text.toLatin1(), utf16};
+    };
+    const auto mentions = [&names](const QString &file, const QString &text) {
+        QFile program(file);
+        if (!program.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray content = program.readAll();
+        for (const QByteArray &encoded : names(text)) {
+            if (content.contains(encoded))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(mentions(testBuilt(QStringLiteral("Updater.exe")), name));
+    const QStringList shipped = QStringLiteral(SHIPPED_UPDATER_FILES).split(QLatin1Char('|'));
+    QCOMPARE(shipped.size(), 8);
+    for (const QString &file : shipped)
+        QVERIFY2(!mentions(file, name), qPrintable(file));
+}
+
+// The shipped program given the switches of a test run refuses a list signed with the
+// test's key, as it refuses any list signed with another key than its own.
+void TestUpdaterRun::shippedProgramTrustsOnlyItsKey()
+{
+    makeInstallation();
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    const QMap<QString, QByteArray> before = UpdateServer::readTree(path(QStringLiteral("install")));
+    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/shipped.exe"))));
+    QProcessEnvironment denied;
+    denied.insert(QStringLiteral("PLATFORMSYS_DENIED_PATHS"), path(QStringLiteral("install")));
+    QCOMPARE(run(path(QStringLiteral("install/shipped.exe")), {QStringLiteral("-q")}, denied), 0);
+    const QString written = log();
+    QVERIFY2(written.contains(QStringLiteral("Podpis listy plików aktualizacji jest nieprawidłowy.")), qPrintable(written));
+    QVERIFY(!written.contains(QStringLiteral("Temp dir")));
+    QVERIFY(copies().isEmpty());
+    QMap<QString, QByteArray> after = UpdateServer::readTree(path(QStringLiteral("install")));
+    after.remove(QStringLiteral("shipped.exe"));
     QCOMPARE(after, before);
 }
 

@@ -73,8 +73,6 @@ bool isCommand(const QString &message)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    // The paths a test takes to be beyond the user's rights are not beyond this program's.
-    FileAccess::setDeniedPaths({});
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString key = arguments.value(1);
