@@ -199,6 +199,14 @@ void TestUpdaterRun::exitCodes_data()
     QTest::newRow("list without signature") << "unsigned" << none << 0
                                             << "Answering box \"Lista plików aktualizacji nie jest podpisana.\""
                                             << "Temp dir";
+    QTest::newRow("list signed by another key") << "stranger" << none << 0
+                                                << "Answering box \"Podpis listy plików aktualizacji jest nieprawidłowy.\""
+                                                << "Temp dir";
+    QTest::newRow("expired list") << "expired" << none << 0
+                                  << "Answering box \"Lista plików aktualizacji straciła ważność" << "Temp dir";
+    QTest::newRow("older version") << "0.9.0" << none << 1 << "Answering box \"Program jest aktualny.\"" << "VelmoraTemp";
+    QTest::newRow("installed version") << "1.0.0" << none << 1 << "Answering box \"Program jest aktualny.\""
+                                       << "VelmoraTemp";
     QTest::newRow("up to date") << "empty" << none << 1 << "Answering box \"Program jest aktualny.\"" << "VelmoraTemp";
     QTest::newRow("up to date, quiet") << "empty" << quiet << 1 << "New version:  \"1.1.2\"" << "Answering box";
 }
@@ -213,6 +221,11 @@ void TestUpdaterRun::exitCodes()
 
     if (answer != QLatin1String("empty"))
         server->addFile(QStringLiteral("a.dll"), "new a");
+    if (answer == QLatin1String("0.9.0") || answer == QLatin1String("1.0.0"))
+        server->setVersion(answer);
+    server->setSignedByStranger(answer == QLatin1String("stranger"));
+    if (answer == QLatin1String("expired"))
+        server->setExpiry(QDateTime::currentDateTimeUtc().addSecs(-60));
     QVERIFY(server->publish());
     if (answer == QLatin1String("404") || answer == QLatin1String("500"))
         web->setPage("/update.xml", answer.toInt(), "text/plain", "no");
