@@ -16,6 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "endlessserver.h"
 #include "testmain.h"
 #include "updateserver.h"
 
@@ -71,6 +72,7 @@ private slots:
     void cleanUpRun();
     void wholeUpdate();
     void fullInstallerInstead();
+    void endlessFileInstallsNothing();
     void shippedProgramHasNoSwitches_data();
     void shippedProgramHasNoSwitches();
     void shippedProgramTrustsOnlyItsKey();
@@ -381,6 +383,29 @@ void TestUpdaterRun::fullInstallerInstead()
     QMap<QString, QByteArray> after = UpdateServer::readTree(path(QStringLiteral("install")));
     after.remove(QStringLiteral("setup-ran.txt"));
     QCOMPARE(after, before);
+}
+
+// A file that never ends is given up on at its listed size; the copy reports the failure
+// and restarts the main program with the installation as it was.
+void TestUpdaterRun::endlessFileInstallsNothing()
+{
+    makeInstallation();
+    EndlessServer endless;
+    QVERIFY(endless.start());
+    const QMap<QString, QByteArray> before = UpdateServer::readTree(path(QStringLiteral("install")));
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    server->addEntry({QStringLiteral("plugins/b.dll"), endless.url(QStringLiteral("/files/b.dll")).toString(),
+                      UpdateServer::sha256("new b"), 5, false});
+    QVERIFY(server->publish());
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {}), 0);
+    const QString record = path(QStringLiteral("install/velmora-run.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 60000);
+    QVERIFY(QFile::remove(record));
+    QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns() && copies().isEmpty(), 30000);
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), before);
+    QVERIFY(log().contains(QStringLiteral("Downloaded file is damaged: plugins/b.dll")));
+    // What was sent beyond the listed size stayed in the system's buffers.
+    QVERIFY(endless.sent() < 32 * 1024 * 1024);
 }
 
 void TestUpdaterRun::shippedProgramHasNoSwitches_data()
