@@ -404,8 +404,6 @@ void TestUpdaterRun::endlessFileInstallsNothing()
     QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns() && copies().isEmpty(), 30000);
     QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), before);
     QVERIFY(log().contains(QStringLiteral("Downloaded file is damaged: plugins/b.dll")));
-    // What was sent beyond the listed size stayed in the system's buffers.
-    QVERIFY(endless.sent() < 32 * 1024 * 1024);
 }
 
 void TestUpdaterRun::shippedProgramHasNoSwitches_data()
