@@ -12,9 +12,10 @@
 
 namespace {
 
-QString drive()
+QString &driveMode()
 {
-    return qEnvironmentVariable("VELMORA_UPDATER_DRIVE");
+    static QString set;
+    return set;
 }
 
 void press(QWidget *page, QDialogButtonBox::ButtonRole role)
@@ -33,9 +34,14 @@ void press(QWidget *page, QDialogButtonBox::ButtonRole role)
 
 } // namespace
 
+void AutoPilot::setDrive(const QString &mode)
+{
+    driveMode() = mode;
+}
+
 bool AutoPilot::isOn()
 {
-    return !drive().isEmpty();
+    return !driveMode().isEmpty();
 }
 
 void AutoPilot::pageShown(QWidget *page)
@@ -44,11 +50,11 @@ void AutoPilot::pageShown(QWidget *page)
         return;
     static bool reinstalled = false;
     if (qobject_cast<NotifyUpdaterWidget *>(page)) {
-        press(page, drive() == QLatin1String("later") ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole);
+        press(page, driveMode() == QLatin1String("later") ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole);
     } else if (qobject_cast<ReportUpdaterWidget *>(page)) {
         auto *box = page->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
         const bool offersReinstall = box->buttons().size() > 1;
-        if (drive() == QLatin1String("reinstall") && offersReinstall && !reinstalled) {
+        if (driveMode() == QLatin1String("reinstall") && offersReinstall && !reinstalled) {
             reinstalled = true;
             press(page, QDialogButtonBox::AcceptRole);
         } else {

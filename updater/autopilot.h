@@ -1,15 +1,16 @@
 #ifndef UPDATER_AUTOPILOT_H
 #define UPDATER_AUTOPILOT_H
 
-// A switch for runs of the whole program under test. With the variable VELMORA_UPDATER_DRIVE
-// set, every message box is answered with its default button and the window's pages press
-// their own buttons:
+// Drives the program in runs of the whole program under test. Once a drive is set, every
+// message box is answered with its default button and the window's pages press their own
+// buttons:
 //   "update"     "Pobierz" on the offer, "Zamknij" on the report;
 //   "reinstall"  as "update", but "Zainstaluj ponownie" on the first failure report;
 //   "later"      "Pobierz później".
-// Without it nothing here acts.
+// Only the programs built for the tests set one; without it nothing here acts.
 
 class QMessageBox;
+class QString;
 class QWidget;
 
 class AutoPilot
@@ -17,6 +18,7 @@ class AutoPilot
 public:
     AutoPilot() = delete;
 
+    static void setDrive(const QString &mode);
     static bool isOn();
     // A page has been shown (a report page: filled in).
     static void pageShown(QWidget *page);

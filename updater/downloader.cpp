@@ -120,6 +120,8 @@ void Downloader::onStartUpdate(int i)
         QNetworkRequest request(url);
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         reply = network.get(request);
+        // Every download is listed with its size: no more than that is taken.
+        watch.watch(reply, qMax<qint64>(actualItem.size(), 0));
         const int id = ++lastRequestId;
         requestId = id;
         QNetworkReply *current = reply;
@@ -139,16 +141,11 @@ void Downloader::onStartUpdate(int i)
     emit downloadFinished();
 }
 
-// Writes what has arrived and adds it to the digest; false when the file cannot take it or
-// the server sends more than the list announced.
+// Writes what has arrived and adds it to the digest; false when the file cannot take it.
 bool Downloader::writeReceived()
 {
     const QByteArray data = reply->readAll();
     receivedBytes += data.size();
-    if (oversized()) {
-        LOG_DEBUG() << "!!! More data than announced for" << actualItem.fileName();
-        return false;
-    }
     digest.update(QCA::MemoryRegion(data));
     return file.write(data) == data.size();
 }
@@ -178,18 +175,17 @@ void Downloader::onDownloadFinished(int id, bool error)
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (error || status != 200) {
-        const QString text = !writeFailed ? errorText(reply) : oversized() ? damaged() : SaveError;
+        const QString text = failureText();
         LOG_DEBUG() << "Download error" << text;
         failDownload(text);
         return;
     }
     if (!file.isOpen() || !writeReceived()) {
-        failDownload(oversized() ? damaged() : SaveError);
+        failDownload(SaveError);
         return;
     }
     file.close();
-    if (digest.final().toByteArray().toHex() != actualItem.sha256().toLower()
-        || (actualItem.size() >= 0 && receivedBytes != actualItem.size())) {
+    if (digest.final().toByteArray().toHex() != actualItem.sha256().toLower() || receivedBytes != actualItem.size()) {
         LOG_DEBUG() << "!!! Digest mismatch, the download is dropped:" << actualItem.fileName();
         failDownload(damaged());
         return;
@@ -197,9 +193,21 @@ void Downloader::onDownloadFinished(int id, bool error)
     onStartUpdate(items.indexOf(actualItem) + 1);
 }
 
-bool Downloader::oversized() const
+// Why the running download ended without its file.
+QString Downloader::failureText() const
 {
-    return actualItem.size() >= 0 && receivedBytes > actualItem.size();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 0 && status != 200)
+        return errorText(reply);
+    switch (watch.breach()) {
+    case DownloadWatch::Breach::Oversized:
+        return damaged();
+    case DownloadWatch::Breach::Stalled:
+        return QStringLiteral("No data received for %1 s: %2").arg(watch.stallTime() / 1000.0).arg(actualItem.fileName());
+    case DownloadWatch::Breach::None:
+        break;
+    }
+    return writeFailed ? SaveError : errorText(reply);
 }
 
 QString Downloader::damaged() const

@@ -15,6 +15,7 @@
 #include <QtCrypto>
 
 #include "copier.h"
+#include "downloadwatch.h"
 #include "updateitem.h"
 
 class QNetworkReply;
@@ -43,6 +44,8 @@ public:
     // The check or install phase runs: the installation is being changed.
     bool isInstalling() const;
     Copier &fileCopier() { return copier; }
+    // A download that brings no byte for this long fails; 30 s unless set.
+    void setStallTime(int milliseconds) { watch.setStallTime(milliseconds); }
 
 signals:
     void downloadProgress(qint64 done, qint64 total);
@@ -77,13 +80,14 @@ private:
     void failInstall();
     void requestFinished(bool error, Phase running, void (Downloader::*next)(int));
     bool writeReceived();
-    bool oversized() const;
+    QString failureText() const;
     QString damaged() const;
     bool take(int i, QString &source, QString &target);
 
     Copier copier;
     QNetworkAccessManager network;
     QPointer<QNetworkReply> reply;
+    DownloadWatch watch;
     QDir saveDir;
     QDir copyDir;
     qint64 doneBytes = 0;

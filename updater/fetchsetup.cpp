@@ -4,10 +4,11 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-FetchSetup::FetchSetup(const QUrl &url, const QByteArray &sha256, QObject *parent)
+FetchSetup::FetchSetup(const QUrl &url, const QByteArray &sha256, qint64 size, QObject *parent)
     : QObject(parent)
     , url(url)
     , sha256(sha256.toLower())
+    , size(size)
 {
     network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
@@ -38,6 +39,7 @@ void FetchSetup::fetch()
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     reply = network.get(request);
+    watch.watch(reply, qMax<qint64>(size, 0));
     QNetworkReply *current = reply;
     connect(current, &QNetworkReply::downloadProgress, this, [this, current](qint64 done, qint64 total) {
         const QByteArray data = current->readAll();
@@ -66,9 +68,10 @@ void FetchSetup::downloadFinished(bool error)
     digest.addData(rest);
     const bool written = file.write(rest) == rest.size();
     reply = nullptr;
+    const qint64 length = file.size();
     file.close();
     // Nothing downloaded is started unless it is the installer the signed list names.
-    if (!written || sha256.isEmpty() || digest.result().toHex() != sha256) {
+    if (!written || sha256.isEmpty() || length != size || digest.result().toHex() != sha256) {
         file.remove();
         emit setupFetched(QString());
         return;

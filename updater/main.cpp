@@ -12,8 +12,8 @@
 // lock is free. Every run first undoes an installation that an earlier run left unfinished.
 //
 // The environment may name the update service (VELMORA_UPDATE_SERVER, an http or https
-// address) and a file holding the public key that the update list is signed with
-// (VELMORA_UPDATE_KEY, PEM); VELMORA_UPDATER_DRIVE drives the window for tests (AutoPilot).
+// address). Update lists are trusted only when signed with the key compiled in; the
+// programs built for the tests also take the switches of TestSwitches.
 
 #include <QApplication>
 #include <QDir>
@@ -41,6 +41,9 @@
 #include "autopilot.h"
 #include "copier.h"
 #include "updaterwindow.h"
+#ifdef VELMORA_TEST_SWITCHES
+#include "testswitches.h"
+#endif
 
 namespace {
 
@@ -207,12 +210,14 @@ void configureUpdateService()
     const QString server = qEnvironmentVariable("VELMORA_UPDATE_SERVER");
     if (!server.isEmpty())
         UpdaterHelper::setUpdateServer(QUrl(server));
-    const QString keyFile = qEnvironmentVariable("VELMORA_UPDATE_KEY", QStringLiteral(":/Updater/updatekey.pem"));
-    QFile key(keyFile);
+    QFile key(QStringLiteral(":/Updater/updatekey.pem"));
     if (key.open(QIODevice::ReadOnly))
         UpdaterHelper::setManifestKey(key.readAll());
     else
-        LOG_DEBUG() << "!!! Cannot read the update list's key" << keyFile;
+        LOG_DEBUG() << "!!! Cannot read the update list's key" << key.fileName();
+#ifdef VELMORA_TEST_SWITCHES
+    TestSwitches::apply();
+#endif
 }
 
 int runUpdate(const QFile &guiFile, bool quiet, CheckProcess &checkProcess)

@@ -12,7 +12,8 @@ class UpdateItem
 public:
     UpdateItem() = default;
     // fileName: relative to the installation, "/" separated; sha256: the digest in hex that
-    // the download must have; size: its length in bytes, -1 when not known.
+    // the download must have; size: its length in bytes, -1 when not known (then no
+    // download is taken).
     UpdateItem(const QString &fileName, const QString &url, bool deleted,
                const QByteArray &sha256 = QByteArray(), qint64 size = -1);
 

@@ -21,7 +21,8 @@ UpdaterWindow::UpdaterWindow(const QFile &guiFile, bool, QWidget *parent)
     , downloader(new Downloader(UpdaterHelper::fileList(), UpdaterHelper::deletedList(),
                                 UpdaterHelper::fileDigests(), UpdaterHelper::fileSizes(),
                                 UpdaterHelper::totalSize(), this))
-    , fetchSetup(new FetchSetup(QUrl(UpdaterHelper::installUrl()), UpdaterHelper::installDigest(), this))
+    , fetchSetup(new FetchSetup(QUrl(UpdaterHelper::installUrl()), UpdaterHelper::installDigest(),
+                                UpdaterHelper::installSize(), this))
     , ui(new UpdaterWindowForm)
 {
     LOG_DEBUG() << "Creating window";

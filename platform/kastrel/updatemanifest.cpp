@@ -58,7 +58,35 @@ bool UpdateManifest::fail(const QString &text)
     return false;
 }
 
-bool UpdateManifest::read(const QByteArray &body, const QByteArray &signature, const QByteArray &publicKeyPem)
+QVersionNumber UpdateManifest::versionOf(const QString &text)
+{
+    // QVersionNumber::fromString reads a prefix and is declared pure, so the end it writes
+    // cannot be relied on: the whole text is checked here.
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char('.'));
+    for (const QStringRef &part : parts) {
+        if (part.isEmpty() || part.size() > 9)
+            return QVersionNumber();
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QVersionNumber();
+        }
+    }
+    return QVersionNumber::fromString(text);
+}
+
+QDateTime UpdateManifest::timeOf(const QString &text)
+{
+    const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
+    return time.isValid() && time.timeSpec() != Qt::LocalTime ? time.toUTC() : QDateTime();
+}
+
+bool UpdateManifest::isNewerThan(const QString &installedVersion) const
+{
+    return offeredNumber > QVersionNumber::fromString(installedVersion);
+}
+
+bool UpdateManifest::read(const QByteArray &body, const QByteArray &signature, const QByteArray &publicKeyPem,
+                          const QDateTime &now)
 {
     *this = UpdateManifest();
     if (signature.isEmpty())
@@ -76,10 +104,20 @@ bool UpdateManifest::read(const QByteArray &body, const QByteArray &signature, c
         answerCode = -1;
         return fail(translated("Odpowiedź serwera aktualizacji jest nieczytelna."));
     }
+    // A signed answer holds for a while only: an old one, replayed, says nothing.
+    expires = timeOf(root.value(QLatin1String("expires")).toString());
+    if (!expires.isValid())
+        return fail(translated("Lista plików aktualizacji nie podaje terminu ważności."));
+    if (now >= expires)
+        return fail(translated("Lista plików aktualizacji straciła ważność %1.")
+                        .arg(expires.toString(Qt::ISODate)));
     if (answerCode != 200)
         return true;
     installed = root.value(QLatin1String("installed")).toString();
     offered = root.value(QLatin1String("version")).toString();
+    offeredNumber = versionOf(offered);
+    if (offeredNumber.isNull())
+        return fail(translated("Lista plików aktualizacji nie podaje wersji."));
     platformName = root.value(QLatin1String("platform")).toString();
     total = root.value(QLatin1String("size")).toLongLong(&ok);
     if (!ok || total < 0)
@@ -91,11 +129,8 @@ bool UpdateManifest::read(const QByteArray &body, const QByteArray &signature, c
             if (!readFile(attributes))
                 return false;
         } else if (reader.name() == QLatin1String("installer")) {
-            installer = attributes.value(QLatin1String("url")).toString();
-            const QString digest = attributes.value(QLatin1String("sha256")).toString();
-            if (!isWebAddress(installer) || !isDigest(digest))
-                return fail(translated("Odpowiedź serwera aktualizacji podaje nieprawidłowy instalator."));
-            installerDigest = digest.toLatin1().toLower();
+            if (!readInstaller(attributes))
+                return false;
         }
         reader.skipCurrentElement();
     }
@@ -127,5 +162,17 @@ bool UpdateManifest::readFile(const QXmlStreamAttributes &attributes)
         file.sha256 = digest.toLatin1().toLower();
     }
     entries.append(file);
+    return true;
+}
+
+bool UpdateManifest::readInstaller(const QXmlStreamAttributes &attributes)
+{
+    installer = attributes.value(QLatin1String("url")).toString();
+    const QString digest = attributes.value(QLatin1String("sha256")).toString();
+    bool ok = false;
+    installerLength = attributes.value(QLatin1String("size")).toLongLong(&ok);
+    if (!isWebAddress(installer) || !isDigest(digest) || !ok || installerLength <= 0)
+        return fail(translated("Odpowiedź serwera aktualizacji podaje nieprawidłowy instalator."));
+    installerDigest = digest.toLatin1().toLower();
     return true;
 }

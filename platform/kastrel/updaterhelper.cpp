@@ -31,6 +31,7 @@ struct CheckResult
     int sslLevel = 0;
     QString error;
     UpdateManifest manifest;
+    bool newer = false;
     QByteArray key;
 };
 Q_GLOBAL_STATIC(CheckResult, lastCheck)
@@ -40,19 +41,35 @@ QString translated(const char *text)
     return QCoreApplication::translate("UpdaterHelper", text);
 }
 
+// The list and its signature are a few kilobytes; nothing larger is taken in.
+const qint64 ListCap = 512 * 1024;
+const qint64 SignatureCap = 4 * 1024;
+
 QString codeError(int code)
 {
     return translated("Serwer aktualizacji odpowiedział kodem %1.").arg(code);
 }
 
-// One value of every file of the last list, by file name.
+// One value of every file of the last list, by file name; none when the list offers
+// nothing newer than the version running here.
 template<typename T, typename Value>
 QHash<QString, T> byName(Value value)
 {
     QHash<QString, T> values;
+    if (!lastCheck->newer)
+        return values;
     for (const UpdateManifest::File &file : lastCheck->manifest.files())
         values.insert(file.name, value(file));
     return values;
+}
+
+// The last check ends with a list that is not taken: why, in the log and in checkError().
+int refuse(const QString &error)
+{
+    LOG_WARNING() << "!!! Update list refused:" << error;
+    lastCheck->error = error;
+    lastCheck->manifest = UpdateManifest();
+    return -1;
 }
 
 } // namespace
@@ -113,9 +130,12 @@ int UpdaterHelper::checkUpdates(bool acceptSslErrors)
     LOG_DEBUG() << "Update check:" << list.toDisplayString(QUrl::RemoveUserInfo);
     SyncHTTP http;
     http.setAcceptNonCriticalOnly(true);
+    http.setMaximumBodySize(ListCap);
     if (!http.get(list, acceptSslErrors)) {
         result.sslError = http.hasSslError();
         result.sslLevel = http.sslErrorLevel();
+        if (http.bodyTooLarge())
+            return refuse(translated("Lista plików aktualizacji przekracza %1 bajtów.").arg(ListCap));
         result.error = translated("Brak połączenia z serwerem aktualizacji.");
         return 0;
     }
@@ -128,17 +148,21 @@ int UpdaterHelper::checkUpdates(bool acceptSslErrors)
     QUrl signatureUrl = list;
     signatureUrl.setPath(list.path() + QLatin1String(".sig"));
     QByteArray signature;
+    http.setMaximumBodySize(SignatureCap);
     if (http.get(signatureUrl, acceptSslErrors) && http.statusCode == 200)
         signature = http.responseBody;
-    if (!result.manifest.read(body, signature, result.key)) {
-        LOG_WARNING() << "!!! Update list refused:" << result.manifest.errorString();
-        result.error = result.manifest.errorString();
-        result.manifest = UpdateManifest();
-        return -1;
-    }
+    else if (http.bodyTooLarge())
+        return refuse(translated("Podpis listy plików aktualizacji przekracza %1 bajtów.").arg(SignatureCap));
+    if (!result.manifest.read(body, signature, result.key, QDateTime::currentDateTimeUtc()))
+        return refuse(result.manifest.errorString());
     if (result.manifest.code() != 200) {
         result.error = codeError(result.manifest.code());
         return result.manifest.code();
+    }
+    result.newer = result.manifest.isNewerThan(localVersion());
+    if (!result.newer) {
+        LOG_DEBUG() << "Offered version" << result.manifest.offeredVersion() << "is not newer than"
+                    << localVersion() << "- nothing to update";
     }
     return 200;
 }
@@ -195,7 +219,7 @@ QHash<QString, qint64> UpdaterHelper::fileSizes()
 
 qint64 UpdaterHelper::totalSize()
 {
-    return lastCheck->manifest.totalSize();
+    return lastCheck->newer ? lastCheck->manifest.totalSize() : 0;
 }
 
 QString UpdaterHelper::installUrl()
@@ -206,6 +230,11 @@ QString UpdaterHelper::installUrl()
 QByteArray UpdaterHelper::installDigest()
 {
     return lastCheck->manifest.installerSha256();
+}
+
+qint64 UpdaterHelper::installSize()
+{
+    return lastCheck->manifest.installerSize();
 }
 
 void UpdaterHelper::setManifestKey(const QByteArray &pem)

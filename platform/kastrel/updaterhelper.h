@@ -31,10 +31,12 @@ public:
     static int parseResponse(const QByteArray &body);
 
     // Asks the update service about the whole product and waits for its signed update list
-    // (UpdateManifest) and the signature beside it. Returns 200 when the list was read and
-    // holds; the values below are then those of the list and stay until the next check.
-    // Otherwise: 0 without an answer, the HTTP status or the answer's code, or -1 for a list
-    // that is refused (unsigned, badly signed, ill formed); checkError() says why.
+    // (UpdateManifest) and the signature beside it, each taken only up to a small fixed
+    // size. Returns 200 when the list was read and holds; the values below are then those
+    // of the list and stay until the next check, and a list whose version is not newer than
+    // localVersion() lists no files. Otherwise: 0 without an answer, the HTTP status or the
+    // answer's code, or -1 for a list that is refused (too large, unsigned, badly signed,
+    // expired, ill formed); checkError() says why.
     // acceptSslErrors: a certificate error of level 1 is let through.
     static int checkUpdates(bool acceptSslErrors);
     // Of the last check: whether a certificate error ended it, and its level (2 critical,
@@ -57,9 +59,10 @@ public:
     static QHash<QString, qint64> fileSizes();
     // Bytes of all downloads.
     static qint64 totalSize();
-    // The full installer's address and SHA-256.
+    // The full installer's address, SHA-256 and size in bytes.
     static QString installUrl();
     static QByteArray installDigest();
+    static qint64 installSize();
 
     // The RSA public key (PEM) that update lists are signed with.
     static void setManifestKey(const QByteArray &pem);

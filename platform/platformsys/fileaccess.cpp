@@ -17,12 +17,6 @@ namespace {
 
 struct DeniedPaths
 {
-    DeniedPaths()
-    {
-        const QString fromEnvironment = qEnvironmentVariable("PLATFORMSYS_DENIED_PATHS");
-        for (const QString &path : fromEnvironment.split(QDir::listSeparator(), Qt::SkipEmptyParts))
-            paths.append(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
-    }
     QMutex mutex;
     QStringList paths;
 };

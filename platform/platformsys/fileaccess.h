@@ -6,8 +6,7 @@
 //
 // Tests run with every right, so a seam names paths that these calls treat as beyond the
 // user's rights: every operation whose source or target is such a path, or lies below one,
-// fails. The seam starts from the variable PLATFORMSYS_DENIED_PATHS (paths separated by
-// the platform's list separator), so that programs started by a test share it.
+// fails. The seam starts empty; only a caller sets it.
 
 #include <QString>
 #include <QStringList>

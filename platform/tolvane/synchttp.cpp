@@ -64,6 +64,16 @@ int SyncHTTP::timeout() const
     return m_timeout;
 }
 
+void SyncHTTP::setMaximumBodySize(qint64 bytes)
+{
+    m_maximumBodySize = bytes;
+}
+
+bool SyncHTTP::bodyTooLarge() const
+{
+    return m_bodyTooLarge;
+}
+
 bool SyncHTTP::post(const QUrl &url, const QByteArray &body, bool acceptSslErrors)
 {
     QNetworkRequest request(url);
@@ -107,6 +117,7 @@ bool SyncHTTP::exchange(const QUrl &url, const Send &send, bool acceptSslErrors)
     responseBody.clear();
     m_sslErrors.clear();
     m_errorString.clear();
+    m_bodyTooLarge = false;
 
     // A manager of its own for every exchange: a connection whose certificate was
     // accepted once is never reused by an exchange that does not accept it.
@@ -135,6 +146,16 @@ bool SyncHTTP::exchange(const QUrl &url, const Send &send, bool acceptSslErrors)
         timedOut = true;
         reply->abort();
     });
+    if (m_maximumBodySize >= 0) {
+        // Qt keeps what arrives until it is read: a body past the limit is never held.
+        connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                [this, &reply](qint64 received, qint64 announced) {
+                    if (received > m_maximumBodySize || announced > m_maximumBodySize) {
+                        m_bodyTooLarge = true;
+                        reply->abort();
+                    }
+                });
+    }
     connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
         timer.start(m_timeout);
@@ -142,8 +163,10 @@ bool SyncHTTP::exchange(const QUrl &url, const Send &send, bool acceptSslErrors)
     }
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (timedOut || !status.isValid()) {
-        if (timedOut)
+    if (timedOut || m_bodyTooLarge || !status.isValid()) {
+        if (m_bodyTooLarge)
+            m_errorString = tr("Odpowiedź serwera przekracza %1 bajtów.").arg(m_maximumBodySize);
+        else if (timedOut)
             m_errorString = tr("Serwer nie odpowiedział w wyznaczonym czasie.");
         else if (refused)
             m_errorString = tr("Certyfikat serwera nie został przyjęty.");

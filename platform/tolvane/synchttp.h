@@ -26,6 +26,11 @@ public:
     // Milliseconds an exchange may take, from its start to the end of the reply.
     void setTimeout(int milliseconds);
     int timeout() const;
+    // Bytes a reply's body may have; a longer one, or one announced longer, ends the
+    // exchange at once without a reply, and bodyTooLarge() tells so. No limit when negative,
+    // as unless set.
+    void setMaximumBodySize(qint64 bytes);
+    bool bodyTooLarge() const;
 
     // Posts body to url as a form and returns once the exchange has ended: true when a
     // reply came. With acceptSslErrors set, certificate errors are recorded and the
@@ -55,6 +60,8 @@ private:
     bool exchange(const QUrl &url, const Send &send, bool acceptSslErrors);
 
     int m_timeout = 30000;
+    qint64 m_maximumBodySize = -1;
+    bool m_bodyTooLarge = false;
     bool m_nonCriticalOnly = false;
     QList<QSslError> m_sslErrors;
     QString m_errorString;

@@ -20,6 +20,7 @@
 #include "copier.h"
 #include "installerprocesses.h"
 #include "installjournal.h"
+#include "testswitches.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ bool request(Copier &copier, const std::function<void()> &handOver)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
+    TestSwitches::apply();
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 5)
         return 2;

@@ -1,6 +1,7 @@
 // A whole download over a local update service: the signed list, every file fetched and
 // verified, then checked and installed into a scratch installation; and every way the list
-// or a download can be refused, after which the installation is as it was.
+// or a download can be refused (a list not newer than the installed version, expired, too
+// large; a file endless or silent), after which the installation is as it was.
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -8,6 +9,7 @@
 #include <updaterhelper.h>
 
 #include "downloader.h"
+#include "endlessserver.h"
 #include "logcapture.h"
 #include "testmain.h"
 #include "updateserver.h"
@@ -29,10 +31,13 @@ private slots:
 
     void update_data();
     void update();
+    void notNewer_data();
+    void notNewer();
     void totalsBeyondTwoGigabytes();
 
 private:
     UpdateServer server;
+    EndlessServer endless;
     std::unique_ptr<LocalHttpsServer> httpsServer;
     std::unique_ptr<QTemporaryDir> root;
     std::unique_ptr<LogCapture> log;
@@ -42,6 +47,8 @@ private:
 void TestDownloader::initTestCase()
 {
     QVERIFY(server.start());
+    QVERIFY(endless.start());
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     httpsServer = UpdateServer::trustedHttpsServer();
     QVERIFY2(httpsServer, "no TLS server");
     httpsServer->setReply(200, "secure content");
@@ -63,6 +70,7 @@ void TestDownloader::init()
 
 void TestDownloader::cleanup()
 {
+    UpdaterHelper::setUpdateServer(server.url());
     log.reset();
     QDir::setCurrent(previousDirectory);
 }
@@ -76,6 +84,11 @@ void TestDownloader::update_data()
     QTest::newRow("good update") << "good" << 200 << "";
     QTest::newRow("list changed after signing") << "changed" << -1 << "Podpis listy plików aktualizacji jest nieprawidłowy.";
     QTest::newRow("unsigned list") << "unsigned" << -1 << "Lista plików aktualizacji nie jest podpisana.";
+    QTest::newRow("list signed by another key") << "stranger" << -1 << "Podpis listy plików aktualizacji jest nieprawidłowy.";
+    QTest::newRow("expired list") << "expired" << -1 << "Lista plików aktualizacji straciła ważność 2026-01-01T00:00:00Z.";
+    QTest::newRow("endless list") << "endless list" << -1 << "Lista plików aktualizacji przekracza 524288 bajtów.";
+    QTest::newRow("oversized signature") << "long signature" << -1
+                                         << "Podpis listy plików aktualizacji przekracza 4096 bajtów.";
     QTest::newRow("parent folder in a name") << "name:../evil.dll" << -1 << "niedozwoloną nazwę pliku: ../evil.dll";
     QTest::newRow("absolute name") << "name:/tmp/evil.dll" << -1 << "niedozwoloną nazwę pliku: /tmp/evil.dll";
     QTest::newRow("back-slash in a name") << "name:plugins\\evil.dll" << -1 << "niedozwoloną nazwę pliku";
@@ -84,6 +97,9 @@ void TestDownloader::update_data()
     QTest::newRow("file without a digest") << "nodigest" << -1 << "nie podaje sumy kontrolnej pliku c.dll";
     QTest::newRow("local file address") << "fileurl" << -1 << "nieprawidłowe źródło pliku c.dll";
     QTest::newRow("tampered file") << "tampered" << 200 << "Downloaded file is damaged: c.dll";
+    QTest::newRow("longer than listed") << "longer" << 200 << "Downloaded file is damaged: c.dll";
+    QTest::newRow("endless file") << "endless file" << 200 << "Downloaded file is damaged: c.dll";
+    QTest::newRow("silent file server") << "silent" << 200 << "No data received for 0.3 s: c.dll";
     QTest::newRow("redirect to another scheme") << "redirect" << 200 << "Server replied: 302";
     QTest::newRow("server stops mid-body") << "cut" << 200 << "Connection closed";
     QTest::newRow("not found") << "missing" << 200 << "Server replied: 404";
@@ -119,6 +135,16 @@ void TestDownloader::update()
         entry.url = QStringLiteral("file:///etc/passwd");
     else if (scenario == QLatin1String("tampered"))
         server.web().setPage("/files/c.dll", 200, "application/octet-stream", "third filE");
+    else if (scenario == QLatin1String("longer"))
+        server.web().setPage("/files/c.dll", 200, "application/octet-stream", third + QByteArray(1024 * 1024, 'x'));
+    else if (scenario == QLatin1String("endless file"))
+        entry.url = endless.url(QStringLiteral("/files/c.dll")).toString();
+    else if (scenario == QLatin1String("silent"))
+        server.web().setSilent("/files/c.dll");
+    else if (scenario == QLatin1String("stranger"))
+        server.setSignedByStranger(true);
+    else if (scenario == QLatin1String("expired"))
+        server.setExpiry(QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC));
     else if (scenario == QLatin1String("redirect"))
         server.web().setRedirect("/files/c.dll", "ftp://127.0.0.1/c.dll");
     else if (scenario == QLatin1String("missing"))
@@ -144,6 +170,11 @@ void TestDownloader::update()
         server.web().setPage("/update.xml", 200, "text/xml", server.list().replace("1.1.2", "1.1.3"));
     if (scenario == QLatin1String("unsigned"))
         server.web().setPage("/update.xml.sig", 404, "text/plain", "none");
+    if (scenario == QLatin1String("long signature"))
+        server.web().setPage("/update.xml.sig", 200, "application/octet-stream", QByteArray(4097, 's'));
+    if (scenario == QLatin1String("endless list"))
+        UpdaterHelper::setUpdateServer(endless.url(QString()));
+    const qint64 sentEarlier = endless.sent();
 
     const int earlierRequests = server.web().requests().size();
     const auto fileRequests = [&] {
@@ -156,6 +187,9 @@ void TestDownloader::update()
         return made;
     };
     QCOMPARE(UpdaterHelper::checkUpdates(false), status);
+    // An endless answer is given up on at its cap: what was sent beyond stayed in the
+    // system's buffers.
+    QVERIFY(endless.sent() - sentEarlier < 32 * 1024 * 1024);
     if (status != 200) {
         QVERIFY2(UpdaterHelper::checkError().contains(error), qPrintable(UpdaterHelper::checkError()));
         QVERIFY(UpdaterHelper::fileList().isEmpty());
@@ -170,10 +204,13 @@ void TestDownloader::update()
                           UpdaterHelper::fileSizes(), UpdaterHelper::totalSize());
     const QString saveDir = root->filePath(QStringLiteral("copy/update"));
     downloader.setSaveDirectory(QDir(saveDir));
+    if (scenario == QLatin1String("silent"))
+        downloader.setStallTime(300);
     QSignalSpy finished(&downloader, &Downloader::downloadFinished);
     QSignalSpy failed(&downloader, &Downloader::downloadError);
     downloader.startUpdate();
     QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty() || !failed.isEmpty(), 30000);
+    QVERIFY(endless.sent() - sentEarlier < 32 * 1024 * 1024);
 
     if (fails) {
         QCOMPARE(failed.count(), 1);
@@ -202,6 +239,38 @@ void TestDownloader::update()
     QCOMPARE(UpdateServer::readTree(QDir::currentPath()), expected);
 
     QCOMPARE(log->matching(QStringLiteral("secretword")).size(), 0);
+}
+
+void TestDownloader::notNewer_data()
+{
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<bool>("newer");
+
+    QTest::newRow("older") << "0.9.0" << false;
+    QTest::newRow("equal") << "1.0.0" << false;
+    QTest::newRow("equal, fewer numbers") << "1.0" << false;
+    QTest::newRow("newer") << "1.0.1" << true;
+}
+
+// A list signed for a version not newer than the installed one offers nothing: the
+// program is up to date, and no file is fetched.
+void TestDownloader::notNewer()
+{
+    QFETCH(QString, offered);
+    QFETCH(bool, newer);
+
+    server.setVersion(offered);
+    server.addFile(QStringLiteral("plugins/b.dll"), "older b");
+    server.addDeletion(QStringLiteral("keep.dll"));
+    QVERIFY(server.publish());
+    QCOMPARE(UpdaterHelper::checkUpdates(false), 200);
+    QCOMPARE(UpdaterHelper::actualVersion(), offered);
+    QCOMPARE(UpdaterHelper::fileList().isEmpty(), !newer);
+    QCOMPARE(UpdaterHelper::deletedList().isEmpty(), !newer);
+    QCOMPARE(UpdaterHelper::totalSize(), newer ? qint64(7) : qint64(0));
+    if (!newer)
+        QCOMPARE(log->matching(QStringLiteral("is not newer than")).size(), 1);
+    QCOMPARE(UpdateServer::readTree(QDir::currentPath()), installation);
 }
 
 // Progress counts are 64-bit: an update over 2 GiB reports its true total and halves.

@@ -1,11 +1,13 @@
-// The full installer's download: only a file whose digest matches is handed over, into a
-// directory of the user's own, over the address exactly as listed.
+// The full installer's download: only a file whose size and digest match is handed over,
+// into a directory of the user's own, over the address exactly as listed; an endless or a
+// silent answer is given up.
 
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "endlessserver.h"
 #include "fetchsetup.h"
 #include "localwebserver.h"
 #include "testmain.h"
@@ -29,6 +31,7 @@ private:
 
     QTemporaryDir temporary;
     LocalWebServer server;
+    EndlessServer endless;
     std::unique_ptr<LocalHttpsServer> httpsServer;
     const QByteArray installer = "#!/bin/sh\nexit 0\n";
 };
@@ -39,6 +42,7 @@ void TestFetchSetup::initTestCase()
     QVERIFY(temporary.isValid());
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
     QVERIFY(server.start());
+    QVERIFY(endless.start());
     httpsServer = UpdateServer::trustedHttpsServer();
     QVERIFY2(httpsServer, "no TLS server");
     httpsServer->setReply(200, installer);
@@ -46,6 +50,7 @@ void TestFetchSetup::initTestCase()
     server.setPage("/setup/other.exe", 200, "application/octet-stream", "something else");
     server.setPage("/setup/missing.exe", 404, "text/plain", "no");
     server.setRedirect("/setup/moved.exe", server.url(QStringLiteral("/setup/VMsetup.exe")).toEncoded());
+    server.setSilent("/setup/silent.exe");
 }
 
 QString TestFetchSetup::fetched(FetchSetup &setup)
@@ -60,27 +65,41 @@ QString TestFetchSetup::fetched(FetchSetup &setup)
 void TestFetchSetup::fetch_data()
 {
     QTest::addColumn<QString>("address");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<int>("stallTime");
     QTest::addColumn<bool>("delivered");
 
     const QString local = server.url().toString();
-    QTest::newRow("http") << local + "/setup/VMsetup.exe" << true;
-    QTest::newRow("port and query") << local + "/setup/VMsetup.exe?channel=stable" << true;
-    QTest::newRow("https with the test authority") << httpsServer->url().toString() + "/VMsetup.exe" << true;
-    QTest::newRow("digest differs") << local + "/setup/other.exe" << false;
-    QTest::newRow("not found") << local + "/setup/missing.exe" << false;
-    QTest::newRow("redirect is not followed") << local + "/setup/moved.exe" << false;
+    const qint64 size = installer.size();
+    QTest::newRow("http") << local + "/setup/VMsetup.exe" << size << 30000 << true;
+    QTest::newRow("port and query") << local + "/setup/VMsetup.exe?channel=stable" << size << 30000 << true;
+    QTest::newRow("https with the test authority") << httpsServer->url().toString() + "/VMsetup.exe" << size << 30000
+                                                   << true;
+    QTest::newRow("digest differs") << local + "/setup/other.exe" << size << 30000 << false;
+    QTest::newRow("not found") << local + "/setup/missing.exe" << size << 30000 << false;
+    QTest::newRow("redirect is not followed") << local + "/setup/moved.exe" << size << 30000 << false;
+    QTest::newRow("longer than listed") << local + "/setup/VMsetup.exe" << size - 1 << 30000 << false;
+    QTest::newRow("shorter than listed") << local + "/setup/VMsetup.exe" << size + 1 << 30000 << false;
+    QTest::newRow("endless") << endless.url(QStringLiteral("/setup/VMsetup.exe")).toString() << size << 30000 << false;
+    QTest::newRow("silent server") << local + "/setup/silent.exe" << size << 300 << false;
 }
 
 void TestFetchSetup::fetch()
 {
     QFETCH(QString, address);
+    QFETCH(qint64, size);
+    QFETCH(int, stallTime);
     QFETCH(bool, delivered);
     const int earlier = server.requests().size();
+    const qint64 sentEarlier = endless.sent();
     QString path;
     {
-        FetchSetup setup(QUrl(address), UpdateServer::sha256(installer));
+        FetchSetup setup(QUrl(address), UpdateServer::sha256(installer), size);
+        setup.setStallTime(stallTime);
         path = fetched(setup);
         QCOMPARE(!path.isEmpty(), delivered);
+        // Given up on at its listed size: what was sent beyond stayed in the system's buffers.
+        QVERIFY(endless.sent() - sentEarlier < 32 * 1024 * 1024);
         if (delivered) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::ReadOnly));
@@ -110,7 +129,7 @@ void TestFetchSetup::fetch()
 void TestFetchSetup::againAfterFailure()
 {
     const QUrl address = server.url(QStringLiteral("/setup/later.exe"));
-    FetchSetup setup(address, UpdateServer::sha256(installer));
+    FetchSetup setup(address, UpdateServer::sha256(installer), installer.size());
     QCOMPARE(fetched(setup), QString());
     server.setPage("/setup/later.exe", 200, "application/octet-stream", installer);
     const QString path = fetched(setup);
@@ -126,7 +145,8 @@ void TestFetchSetup::destroyedDuringTransfer()
     held.body = installer;
     held.held = true;
     server.setRoute("/setup/slow.exe", held);
-    auto setup = std::make_unique<FetchSetup>(server.url(QStringLiteral("/setup/slow.exe")), UpdateServer::sha256(installer));
+    auto setup = std::make_unique<FetchSetup>(server.url(QStringLiteral("/setup/slow.exe")),
+                                              UpdateServer::sha256(installer), installer.size());
     setup->fetch();
     QTRY_COMPARE_WITH_TIMEOUT(server.heldCount(), 1, 20000);
     const QString directory = QDir::tempPath();

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "installerprocesses.h"
+#include "endlessserver.h"
 #include "testmain.h"
 #include "updateserver.h"
 
@@ -50,6 +51,12 @@ QString built(const QString &name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
+// The update program and the installer program as built for the tests, with their switches.
+QString testBuilt(const QString &name)
+{
+    return QStringLiteral(UPDATER_TEST_PROGRAMS "/") + name;
+}
+
 } // namespace
 
 class TestUpdaterRun : public QObject
@@ -72,6 +79,10 @@ private slots:
     void interruptedInstallation_data();
     void interruptedInstallation();
     void killedRunLeavesNothingBehind();
+    void endlessFileInstallsNothing();
+    void shippedProgramHasNoSwitches_data();
+    void shippedProgramHasNoSwitches();
+    void shippedProgramTrustsOnlyItsKey();
 
 private:
     QString path(const QString &relative) const { return root->filePath(relative); }
@@ -129,8 +140,8 @@ void TestUpdaterRun::makeInstallation()
     for (const QString &library : libraries)
         files.insert(library, "library " + library.toLatin1());
     QVERIFY(UpdateServer::writeTree(path(QStringLiteral("install")), files));
-    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/velmoraUp.exe"))));
-    QVERIFY(QFile::copy(built(QStringLiteral("velmoraIn.exe")), path(QStringLiteral("install/velmoraIn.exe"))));
+    QVERIFY(QFile::copy(testBuilt(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/velmoraUp.exe"))));
+    QVERIFY(QFile::copy(testBuilt(QStringLiteral("velmoraIn.exe")), path(QStringLiteral("install/velmoraIn.exe"))));
     QVERIFY(QFile::copy(built(QStringLiteral("fixturemain")), path(QStringLiteral("install/velmora.exe"))));
 }
 
@@ -143,10 +154,10 @@ int TestUpdaterRun::run(const QString &program, const QStringList &arguments, co
     process.setProcessEnvironment(environment);
     if (!directory.isEmpty())
         process.setWorkingDirectory(directory);
-    else if (QFileInfo(program).absolutePath() == QCoreApplication::applicationDirPath())
-        process.setWorkingDirectory(root->path());
-    else
+    else if (QFileInfo(program).absolutePath().startsWith(root->path() + QLatin1Char('/')))
         process.setWorkingDirectory(QFileInfo(program).absolutePath());
+    else
+        process.setWorkingDirectory(root->path());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     QSignalSpy finished(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
     process.start(program, arguments);
@@ -215,6 +226,14 @@ void TestUpdaterRun::exitCodes_data()
     QTest::newRow("list without signature") << "unsigned" << none << 0
                                             << "Answering box \"Lista plików aktualizacji nie jest podpisana.\""
                                             << "Temp dir";
+    QTest::newRow("list signed by another key") << "stranger" << none << 0
+                                                << "Answering box \"Podpis listy plików aktualizacji jest nieprawidłowy.\""
+                                                << "Temp dir";
+    QTest::newRow("expired list") << "expired" << none << 0
+                                  << "Answering box \"Lista plików aktualizacji straciła ważność" << "Temp dir";
+    QTest::newRow("older version") << "0.9.0" << none << 1 << "Answering box \"Program jest aktualny.\"" << "VelmoraTemp";
+    QTest::newRow("installed version") << "1.0.0" << none << 1 << "Answering box \"Program jest aktualny.\""
+                                       << "VelmoraTemp";
     QTest::newRow("up to date") << "empty" << none << 1 << "Answering box \"Program jest aktualny.\"" << "VelmoraTemp";
     QTest::newRow("up to date, quiet") << "empty" << quiet << 1 << "New version:  \"1.1.2\"" << "Answering box";
 }
@@ -229,6 +248,11 @@ void TestUpdaterRun::exitCodes()
 
     if (answer != QLatin1String("empty"))
         server->addFile(QStringLiteral("a.dll"), "new a");
+    if (answer == QLatin1String("0.9.0") || answer == QLatin1String("1.0.0"))
+        server->setVersion(answer);
+    server->setSignedByStranger(answer == QLatin1String("stranger"));
+    if (answer == QLatin1String("expired"))
+        server->setExpiry(QDateTime::currentDateTimeUtc().addSecs(-60));
     QVERIFY(server->publish());
     if (answer == QLatin1String("404") || answer == QLatin1String("500"))
         web->setPage("/update.xml", answer.toInt(), "text/plain", "no");
@@ -241,10 +265,10 @@ void TestUpdaterRun::exitCodes()
         extra.insert(QStringLiteral("VELMORA_UPDATE_SERVER"), QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
     }
     std::unique_ptr<CheckProcess> holder(CheckProcess::createCheckProcess());
-    const QString program = built(QStringLiteral("Updater.exe"));
+    const QString program = testBuilt(QStringLiteral("Updater.exe"));
     // The lock is the installation's: the folder that holds the program.
     if (answer == QLatin1String("list"))
-        QVERIFY(!holder->check({QCoreApplication::applicationDirPath()}));
+        QVERIFY(!holder->check({QFileInfo(program).canonicalPath()}));
 
     QCOMPARE(run(program, arguments, extra), exitCode);
     const QString written = log();
@@ -332,7 +356,7 @@ void TestUpdaterRun::cleanUpRun()
 
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(run(built(QStringLiteral("Updater.exe")), {QStringLiteral("-c")}), 0);
+    QCOMPARE(run(testBuilt(QStringLiteral("Updater.exe")), {QStringLiteral("-c")}), 0);
     ::close(running);
     QVERIFY(timer.elapsed() >= 2000);
     QCOMPARE(UpdateServer::readTree(path(QStringLiteral("outside"))),
@@ -431,9 +455,9 @@ void TestUpdaterRun::oneUpdateAtATime()
     QFETCH(int, exitCode);
 
     makeInstallation();
-    QVERIFY(QFile::copy(built(QStringLiteral("Updater.exe")), path(QStringLiteral("install/Updater.exe"))));
+    QVERIFY(QFile::copy(testBuilt(QStringLiteral("Updater.exe")), path(QStringLiteral("install/Updater.exe"))));
     QVERIFY(QDir(root->path()).mkpath(QStringLiteral("other")));
-    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("other/velmoraUp.exe"))));
+    QVERIFY(QFile::copy(testBuilt(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("other/velmoraUp.exe"))));
     server->addFile(QStringLiteral("a.dll"), "new a");
     server->addFile(QStringLiteral("plugins/b.dll"), "new b");
     QVERIFY(server->publish());
@@ -594,6 +618,82 @@ void TestUpdaterRun::killedRunLeavesNothingBehind()
     QTRY_VERIFY_WITH_TIMEOUT(installerProcesses().isEmpty(), 20000);
     const QStringList left = temporary.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(QLatin1Char(' '))));
+}
+
+// A file that never ends is given up on at its listed size; the copy reports the failure
+// and restarts the main program with the installation as it was.
+void TestUpdaterRun::endlessFileInstallsNothing()
+{
+    makeInstallation();
+    EndlessServer endless;
+    QVERIFY(endless.start());
+    const QMap<QString, QByteArray> before = UpdateServer::readTree(path(QStringLiteral("install")));
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    server->addEntry({QStringLiteral("plugins/b.dll"), endless.url(QStringLiteral("/files/b.dll")).toString(),
+                      UpdateServer::sha256("new b"), 5, false});
+    QVERIFY(server->publish());
+    QCOMPARE(run(path(QStringLiteral("install/velmoraUp.exe")), {}), 0);
+    const QString record = path(QStringLiteral("install/velmora-run.txt"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(record), 60000);
+    QVERIFY(QFile::remove(record));
+    QTRY_VERIFY_WITH_TIMEOUT(!updaterRuns() && copies().isEmpty(), 30000);
+    QCOMPARE(UpdateServer::readTree(path(QStringLiteral("install"))), before);
+    QVERIFY(log().contains(QStringLiteral("Downloaded file is damaged: plugins/b.dll")));
+}
+
+void TestUpdaterRun::shippedProgramHasNoSwitches_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"VELMORA_UPDATE_KEY", "VELMORA_UPDATER_DRIVE", "PLATFORMSYS_DENIED_PATHS"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// No file of the shipped programs names a switch, in either of the encodings code reads
+// a name from; the test build does.
+void TestUpdaterRun::shippedProgramHasNoSwitches()
+{
+    QFETCH(QString, name);
+    const auto names = [](const QString &text) {
+        const QByteArray utf16(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        return QList<QByteArray>{text.toLatin1(), utf16};
+    };
+    const auto mentions = [&names](const QString &file, const QString &text) {
+        QFile program(file);
+        if (!program.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray content = program.readAll();
+        for (const QByteArray &encoded : names(text)) {
+            if (content.contains(encoded))
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(mentions(testBuilt(QStringLiteral("Updater.exe")), name));
+    const QStringList shipped = QStringLiteral(SHIPPED_UPDATER_FILES).split(QLatin1Char('|'));
+    QCOMPARE(shipped.size(), 8);
+    for (const QString &file : shipped)
+        QVERIFY2(!mentions(file, name), qPrintable(file));
+}
+
+// The shipped program given the switches of a test run refuses a list signed with the
+// test's key, as it refuses any list signed with another key than its own.
+void TestUpdaterRun::shippedProgramTrustsOnlyItsKey()
+{
+    makeInstallation();
+    server->addFile(QStringLiteral("a.dll"), "new a");
+    QVERIFY(server->publish());
+    const QMap<QString, QByteArray> before = UpdateServer::readTree(path(QStringLiteral("install")));
+    QVERIFY(QFile::copy(built(QStringLiteral("velmoraUp.exe")), path(QStringLiteral("install/shipped.exe"))));
+    QProcessEnvironment denied;
+    denied.insert(QStringLiteral("PLATFORMSYS_DENIED_PATHS"), path(QStringLiteral("install")));
+    QCOMPARE(run(path(QStringLiteral("install/shipped.exe")), {QStringLiteral("-q")}, denied), 0);
+    const QString written = log();
+    QVERIFY2(written.contains(QStringLiteral("Podpis listy plików aktualizacji jest nieprawidłowy.")), qPrintable(written));
+    QVERIFY(!written.contains(QStringLiteral("Temp dir")));
+    QVERIFY(copies().isEmpty());
+    QMap<QString, QByteArray> after = UpdateServer::readTree(path(QStringLiteral("install")));
+    after.remove(QStringLiteral("shipped.exe"));
+    QCOMPARE(after, before);
 }
 
 HOLLET_TEST_MAIN(TestUpdaterRun)

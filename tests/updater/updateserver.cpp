@@ -15,6 +15,7 @@
 UpdateServer::UpdateServer(std::unique_ptr<LocalWebServer> server)
     : server(std::move(server))
 {
+    clear();
 }
 
 bool UpdateServer::start()
@@ -22,10 +23,12 @@ bool UpdateServer::start()
     if (!dir.isValid() || !server->start())
         return false;
     const QCA::PrivateKey key = QCA::KeyGenerator().createRSA(2048);
-    if (key.isNull())
+    const QCA::PrivateKey stranger = QCA::KeyGenerator().createRSA(2048);
+    if (key.isNull() || stranger.isNull())
         return false;
     QFile publicFile(publicKeyFile());
     return key.toPEMFile(dir.filePath(QStringLiteral("private.pem")))
+        && stranger.toPEMFile(dir.filePath(QStringLiteral("stranger.pem")))
         && publicFile.open(QIODevice::WriteOnly)
         && publicFile.write(key.toPublicKey().toPEM().toLatin1()) > 0;
 }
@@ -81,6 +84,9 @@ void UpdateServer::clear()
 {
     entries.clear();
     installer.clear();
+    offered = QStringLiteral("1.1.2");
+    expiry = QDateTime();
+    signedByStranger = false;
 }
 
 bool UpdateServer::publish()
@@ -91,7 +97,6 @@ bool UpdateServer::publish()
     writer.setAutoFormatting(true);
     writer.writeStartElement(QStringLiteral("update"));
     writer.writeAttribute(QStringLiteral("code"), QStringLiteral("200"));
-    writer.writeAttribute(QStringLiteral("version"), offered);
     writer.writeAttribute(QStringLiteral("platform"), QStringLiteral("linux"));
     for (const Entry &entry : qAsConst(entries))
         total += entry.deleted ? 0 : entry.size;
@@ -99,6 +104,7 @@ bool UpdateServer::publish()
     if (!installer.isNull()) {
         writer.writeEmptyElement(QStringLiteral("installer"));
         writer.writeAttribute(QStringLiteral("url"), url(QStringLiteral("/setup/VMsetup.exe")).toString());
+        writer.writeAttribute(QStringLiteral("size"), QString::number(installer.size()));
         writer.writeAttribute(QStringLiteral("sha256"), QString::fromLatin1(sha256(installer)));
     }
     for (const Entry &entry : qAsConst(entries)) {
@@ -119,14 +125,19 @@ bool UpdateServer::publish()
     if (!listFile.open(QIODevice::WriteOnly) || listFile.write(body) != body.size())
         return false;
     listFile.close();
+    // The signing program dates the list as it signs it.
     const QString signer = QCoreApplication::applicationDirPath() + QLatin1String("/updatersign");
-    if (QProcess::execute(signer, {dir.filePath(QStringLiteral("private.pem")), listFile.fileName()}) != 0)
+    const QDateTime expires = expiry.isValid() ? expiry : QDateTime::currentDateTimeUtc().addDays(1);
+    const QString key = dir.filePath(signedByStranger ? QStringLiteral("stranger.pem") : QStringLiteral("private.pem"));
+    if (QProcess::execute(signer, {QStringLiteral("--version"), offered, QStringLiteral("--expires"),
+                                   expires.toString(Qt::ISODate), key, listFile.fileName()})
+        != 0)
         return false;
     QFile signature(listFile.fileName() + QLatin1String(".sig"));
-    if (!signature.open(QIODevice::ReadOnly))
+    if (!signature.open(QIODevice::ReadOnly) || !listFile.open(QIODevice::ReadOnly))
         return false;
-    published = body;
-    server->setPage("/update.xml", 200, "text/xml", body);
+    published = listFile.readAll();
+    server->setPage("/update.xml", 200, "text/xml", published);
     server->setPage("/update.xml.sig", 200, "application/octet-stream", signature.readAll());
     return true;
 }

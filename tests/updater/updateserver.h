@@ -6,6 +6,7 @@
 // LocalWebServer on 127.0.0.1.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -38,7 +39,12 @@ public:
     QString publicKeyFile() const;
     QByteArray publicKey() const;
 
+    // The version and the expiry time the next list is signed with; "1.1.2" and a day after
+    // its publication unless set.
     void setVersion(const QString &version) { offered = version; }
+    void setExpiry(const QDateTime &time) { expiry = time; }
+    // The next list is signed with a key of its own that nobody trusts.
+    void setSignedByStranger(bool stranger) { signedByStranger = stranger; }
     // Serves content at "/files/<name>" and lists it with its digest and size.
     void addFile(const QString &name, const QByteArray &content);
     // Lists an entry as it is given, serving nothing.
@@ -46,6 +52,8 @@ public:
     void addDeletion(const QString &name);
     // Serves the full installer at "/setup/VMsetup.exe" and lists it.
     void setInstaller(const QByteArray &content);
+    // Back to a list of no files, no installer, the default version and expiry, signed by
+    // the trusted key.
     void clear();
 
     // Writes the list as it stands, signs it, and serves both as "/update.xml" and
@@ -65,7 +73,9 @@ private:
     QTemporaryDir dir;
     std::unique_ptr<LocalWebServer> server;
     QList<Entry> entries;
-    QString offered = QStringLiteral("1.1.2");
+    QString offered;
+    QDateTime expiry;
+    bool signedByStranger = false;
     QByteArray installer;
     QByteArray published;
 };

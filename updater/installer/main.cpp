@@ -135,8 +135,6 @@ bool ownerGone(const QString &channel)
 int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
-    // The paths a test takes to be beyond the user's rights are not beyond this program's.
-    FileAccess::setDeniedPaths({});
 
     const QStringList arguments = QCoreApplication::arguments();
     const QString channel = arguments.value(1);
