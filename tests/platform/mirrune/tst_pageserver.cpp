@@ -102,6 +102,18 @@ private:
         return client;
     }
 
+    // A client that connected and holds the page's lock; null when the lock did not come.
+    Client *makeHolder(QList<Client *> &clients)
+    {
+        Client *holder = makeClient(clients);
+        onClient(holder, [](FakeWebPage *page) {
+            page->connectToServer(true);
+            page->requestLock();
+        });
+        const bool locked = QTest::qWaitFor([holder] { return holder->lastAnswer() == QLatin1String("locked"); }, 10000);
+        return locked ? holder : nullptr;
+    }
+
     // Runs a call on the client's page in the client thread.
     void onClient(Client *client, std::function<void(FakeWebPage *)> call)
     {
@@ -228,12 +240,8 @@ private slots:
         QStringList titles;
         web.setPage("/large.html", 200, "text/html; charset=utf-8", largePage(titles));
         QList<Client *> clients;
-        Client *holder = makeClient(clients);
-        onClient(holder, [](FakeWebPage *page) {
-            page->connectToServer(true);
-            page->requestLock();
-        });
-        QTRY_COMPARE(holder->lastAnswer(), QStringLiteral("locked"));
+        Client *holder = makeHolder(clients);
+        QVERIFY(holder);
 
         QSet<int> seen;
         QTimer sampler;
@@ -269,12 +277,8 @@ private slots:
         file.write(body);
         file.close();
         QList<Client *> clients;
-        Client *holder = makeClient(clients);
-        onClient(holder, [](FakeWebPage *page) {
-            page->connectToServer(true);
-            page->requestLock();
-        });
-        QTRY_COMPARE(holder->lastAnswer(), QStringLiteral("locked"));
+        Client *holder = makeHolder(clients);
+        QVERIFY(holder);
         const QUrl base = QUrl::fromLocalFile(folder.filePath(QStringLiteral("index.html")));
         onClient(holder, [base](FakeWebPage *page) {
             page->setHtml(QStringLiteral("<html><body></body></html>"), base);
