@@ -225,7 +225,7 @@ private:
     // The row's part, made once per build (into built) and taken over from the last build
     // while the row's markup and classes are unchanged.
     QString builtPart(WebTreeItem *item, QHash<const WebTreeItem *, BuiltRow> &built);
-    // The load call of the whole list; files the nodes it writes.
+    // The script that empties the list and loads the whole of it; files the nodes it writes.
     QString buildCall();
 
     QWebView *const webView;

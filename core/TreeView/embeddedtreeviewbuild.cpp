@@ -1,4 +1,4 @@
-// The whole-list build: the row list written as one load call, each row's part of it kept
+// The whole-list build: the list emptied and all rows loaded in one script, each row's part kept
 // from the last build while the row's markup stays the same.
 
 #include "embeddedtreeview.h"
@@ -124,7 +124,10 @@ QString EmbeddedTreeView::buildCall()
 
     QString call;
     call.reserve(size + listName.size() + 32);
-    call += QLatin1String("CPlusPlus.loadXML('");
+    // Emptying the list first is much cheaper for the page than replacing a full list.
+    call += QLatin1String("CPlusPlus.clear(");
+    call += BaseUtils::escapeJsString(listName);
+    call += QLatin1String(");CPlusPlus.loadXML('");
     call += listName;
     call += QLatin1String("', \"");
     int counter = 0;
@@ -170,7 +173,6 @@ void EmbeddedTreeView::buildTree()
 {
     if (!embeddedFlag)
         return;
-    // The load replaces the list's content, the old nodes with it.
     nodes.clear();
     const QString call = buildCall();
     Profiler::start(profilerLabel);

@@ -1,6 +1,7 @@
 #include "offscreenpageserver.h"
 
 #include "offscreenwebpage.h"
+#include "slicingnetworkaccessmanager.h"
 
 #include <QWebElement>
 #include <QWebFrame>
@@ -10,6 +11,9 @@
 #include <logline.h>
 
 namespace {
+
+// A page body reaches the parser in slices of this size, one per turn of the event loop.
+constexpr int bodySlice = 16 * 1024;
 
 QUrl blankUrl()
 {
@@ -30,6 +34,7 @@ OffscreenPageServer::OffscreenPageServer(const QString &name, QObject *parent)
     settings->setAttribute(QWebSettings::JavaEnabled, false);
     settings->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
     page->setViewportSize(QSize(1024, 768));
+    page->setNetworkAccessManager(new SlicingNetworkAccessManager(bodySlice, page));
     connect(page, &QWebPage::loadFinished, this, &OffscreenPageServer::onLoadFinished);
     connect(page, &QWebPage::loadProgress, this, &OffscreenPageServer::onLoadProgress);
 }

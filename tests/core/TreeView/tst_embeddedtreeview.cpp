@@ -430,12 +430,12 @@ private slots:
         b->appendParent(g1);
         b->appendParent(g2);
 
-        // One call replaces the list's content.
         view->buildTree();
         const QList<QStringList> calls = ListPage::takeCalls(*web);
-        QCOMPARE(calls.size(), 1);
-        QCOMPARE(calls.at(0).value(0), QStringLiteral("loadXML"));
-        QCOMPARE(calls.at(0).value(1), QStringLiteral("treeview"));
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(0), (QStringList{QStringLiteral("clear"), QStringLiteral("treeview")}));
+        QCOMPARE(calls.at(1).value(0), QStringLiteral("loadXML"));
+        QCOMPARE(calls.at(1).value(1), QStringLiteral("treeview"));
         const QString div = QStringLiteral("<div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"TestRow WebTreeItem\">");
         const QString expected =
             QStringLiteral("<li id=\"treeview__cpp_node0\" style=\"position: relative;\">"
@@ -451,7 +451,7 @@ private slots:
             + QStringLiteral("x</div><ul id=\"treeview_cpp_node7\">"
                              "<li id=\"treeview_cpp_node8\"><span class=\"TreeView_expander leaf\"></span>")
             + div + QStringLiteral("b</html></div><ul id=\"treeview_cpp_node9\"></ul></li></ul></li>");
-        QCOMPARE(calls.at(0).value(2), expected);
+        QCOMPARE(calls.at(1).value(2), expected);
 
         QCOMPARE(view->convertId2Item(QStringLiteral("treeview__cpp_node0")), g1);
         QCOMPARE(view->convertId2Item(QStringLiteral("treeview_cpp_node2")), a);
@@ -466,7 +466,7 @@ private slots:
 
         // The same rows give the same call again.
         view->buildTree();
-        QCOMPARE(ListPage::takeCalls(*web), calls);
+        QCOMPARE(ListPage::takeCalls(*web).value(1), calls.at(1));
     }
 
     void buildWritesChildrenUnderTheirRootsOnly()
@@ -480,7 +480,7 @@ private slots:
         child->appendParent(root);
         grandChild->appendParent(child);
         view->buildTree();
-        const QString markup = ListPage::takeCalls(*web).value(0).value(2);
+        const QString markup = ListPage::takeCalls(*web).value(1).value(2);
         QVERIFY(markup.startsWith(QStringLiteral("<li id=\"treeview__cpp_node0\"")));
         QVERIFY(markup.contains(QStringLiteral(">c</div>")));
         QVERIFY(!markup.contains(QStringLiteral(">d</div>")));
@@ -510,7 +510,7 @@ private slots:
         view->appendItem(&row, WebNodeIter::root);
         ListPage::takeCalls(*web);
         view->buildTree();
-        QCOMPARE(text(ListPage::takeCalls(*web)), QStringLiteral("loadXML|treeview|"));
+        QCOMPARE(text(ListPage::takeCalls(*web)), QStringLiteral("clear|treeview\nloadXML|treeview|"));
         QCOMPARE(view->convertId2Item(QStringLiteral("rec0")), nullptr);
     }
 
@@ -536,7 +536,7 @@ private slots:
         auto *row = new TestRow(QStringLiteral("G"), QStringLiteral("<html>") + markup + QStringLiteral("</html>"));
         view->appendSorted(row);
         view->buildTree();
-        const QString loaded = ListPage::takeCalls(*web).value(0).value(2);
+        const QString loaded = ListPage::takeCalls(*web).value(1).value(2);
         QCOMPARE(loaded.section(QStringLiteral("WebTreeItem\">"), 1).section(QStringLiteral("</div>"), 0, 0),
                  received);
     }

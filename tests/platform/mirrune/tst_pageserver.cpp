@@ -3,11 +3,19 @@
 // reads and runs scripts for its holder only.
 
 #include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebElement>
+#include <QWebFrame>
+
+#include <algorithm>
 #include <QThread>
 #include <QtTest>
 
 #include <fakewebpage.h>
 #include <offscreenpageserver.h>
+#include <offscreenwebpage.h>
 
 #include "localwebserver.h"
 #include "testmain.h"
@@ -15,6 +23,18 @@
 namespace {
 
 const QString serverName = QStringLiteral("TestPageServer");
+
+// A page of about 200 KB: news items whose titles carry letters of two UTF-8 bytes.
+QByteArray largePage(QStringList &titles)
+{
+    QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>large</title></head><body><ul>";
+    for (int i = 0; page.size() < 200 * 1024; ++i) {
+        titles << QStringLiteral("Wiadomość numer %1").arg(i);
+        page += "<li class=\"news\"><span class=\"title\">" + titles.last().toUtf8()
+            + "</span><p>Lorem ipsum dolor sit amet, consectetur adipiscing elit.</p></li>\n";
+    }
+    return page + "</ul></body></html>";
+}
 
 // A client page living in the client thread, with what it was told; read by the test thread.
 class Client
@@ -80,6 +100,18 @@ private:
             },
             Qt::BlockingQueuedConnection);
         return client;
+    }
+
+    // A client that connected and holds the page's lock; null when the lock did not come.
+    Client *makeHolder(QList<Client *> &clients)
+    {
+        Client *holder = makeClient(clients);
+        onClient(holder, [](FakeWebPage *page) {
+            page->connectToServer(true);
+            page->requestLock();
+        });
+        const bool locked = QTest::qWaitFor([holder] { return holder->lastAnswer() == QLatin1String("locked"); }, 10000);
+        return locked ? holder : nullptr;
     }
 
     // Runs a call on the client's page in the client thread.
@@ -196,6 +228,66 @@ private slots:
         });
         QTRY_COMPARE(other->get(&Client::maps).size(), 1);
         QVERIFY(other->get(&Client::maps).first().value(QStringLiteral("li.news")).isEmpty());
+        for (Client *client : clients)
+            deleteClient(client);
+        qDeleteAll(clients);
+    }
+
+    // A large page reaches the parser in pieces: between them the GUI thread runs other events,
+    // which find the list partly built, and the page read at the end is whole.
+    void largePageIsParsedBetweenOtherEvents()
+    {
+        QStringList titles;
+        web.setPage("/large.html", 200, "text/html; charset=utf-8", largePage(titles));
+        QList<Client *> clients;
+        Client *holder = makeHolder(clients);
+        QVERIFY(holder);
+
+        QSet<int> seen;
+        QTimer sampler;
+        sampler.setInterval(0);
+        connect(&sampler, &QTimer::timeout, [&] {
+            seen << server->getPage()->mainFrame()->findAllElements(QStringLiteral("li.news")).count();
+        });
+        sampler.start();
+        const QUrl address = web.url(QStringLiteral("/large.html"));
+        onClient(holder, [address](FakeWebPage *page) { page->load(address); });
+        QTRY_COMPARE_WITH_TIMEOUT(holder->get(&Client::loaded).size(), 1, 30000);
+        sampler.stop();
+        const auto partial = std::count_if(seen.cbegin(), seen.cend(),
+                                           [&](int count) { return count > 0 && count < titles.size(); });
+        QVERIFY2(partial >= 5, qPrintable(QStringLiteral("list sizes seen while loading: %1").arg(seen.size())));
+
+        onClient(holder, [](FakeWebPage *page) { page->requestMap({QStringLiteral("li.news .title")}); });
+        QTRY_COMPARE(holder->get(&Client::maps).size(), 1);
+        QCOMPARE(holder->get(&Client::maps).first().value(QStringLiteral("li.news .title")), titles);
+        for (Client *client : clients)
+            deleteClient(client);
+        qDeleteAll(clients);
+    }
+
+    // A page's synchronous request is answered at once, with the whole body.
+    void synchronousRequestsAreAnswered()
+    {
+        QStringList titles;
+        const QByteArray body = largePage(titles);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("large.html")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(body);
+        file.close();
+        QList<Client *> clients;
+        Client *holder = makeHolder(clients);
+        QVERIFY(holder);
+        const QUrl base = QUrl::fromLocalFile(folder.filePath(QStringLiteral("index.html")));
+        onClient(holder, [base](FakeWebPage *page) {
+            page->setHtml(QStringLiteral("<html><body></body></html>"), base);
+            page->evaluateJavaScript(QStringLiteral("var request = new XMLHttpRequest();"
+                                                    "request.open('GET', 'large.html', false); request.send();"
+                                                    "request.responseText.length"));
+        });
+        QTRY_COMPARE(holder->get(&Client::results).size(), 1);
+        QCOMPARE(holder->get(&Client::results).first().toInt(), QString::fromUtf8(body).size());
         for (Client *client : clients)
             deleteClient(client);
         qDeleteAll(clients);
