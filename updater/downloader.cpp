@@ -5,6 +5,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <fileaccess.h>
 #include <logline.h>
 
 
@@ -109,7 +110,18 @@ void Downloader::onStartUpdate(int i)
         file.setFileName(path);
         const QUrl url = QUrl::fromEncoded(QUrl(actualItem.url()).toEncoded());
         QDir().mkpath(QFileInfo(file).absolutePath());
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // A download never writes through a link: its folder must really lie in the update
+        // folder, and the file is made anew where no entry stands.
+        if (!FileAccess::liesWithin(saveDir.absolutePath(), path)) {
+            LOG_WARNING() << "!!! The download would leave the save directory through a link:" << path;
+            // Nothing is removed through that link either.
+            file.setFileName(QString());
+            failDownload(SaveError);
+            return;
+        }
+        if (QFileInfo::exists(path))
+            QFile::remove(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
             failDownload(SaveError);
             return;
         }

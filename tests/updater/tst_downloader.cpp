@@ -100,6 +100,8 @@ void TestDownloader::update_data()
     QTest::newRow("longer than listed") << "longer" << 200 << "Downloaded file is damaged: c.dll";
     QTest::newRow("endless file") << "endless file" << 200 << "Downloaded file is damaged: c.dll";
     QTest::newRow("silent file server") << "silent" << 200 << "No data received for 0.3 s: c.dll";
+    QTest::newRow("link planted at the download") << "planted link" << 200 << "Couldn't save file";
+    QTest::newRow("folder link in the update folder") << "folder link" << 200 << "Couldn't save file";
     QTest::newRow("redirect to another scheme") << "redirect" << 200 << "Server replied: 302";
     QTest::newRow("server stops mid-body") << "cut" << 200 << "Connection closed";
     QTest::newRow("not found") << "missing" << 200 << "Server replied: 404";
@@ -206,6 +208,14 @@ void TestDownloader::update()
     downloader.setSaveDirectory(QDir(saveDir));
     if (scenario == QLatin1String("silent"))
         downloader.setStallTime(300);
+    const QString outside = root->filePath(QStringLiteral("outside"));
+    QVERIFY(QDir().mkpath(outside + QStringLiteral("/plugins")));
+    QVERIFY(UpdateServer::writeTree(outside, {{"c.dll", "not for downloads"}, {"plugins/b.dll", "not either"}}));
+    QVERIFY(QDir().mkpath(saveDir));
+    if (scenario == QLatin1String("planted link"))
+        QVERIFY(QFile::link(outside + QStringLiteral("/c.dll"), QDir(saveDir).filePath(QStringLiteral("c.dll"))));
+    if (scenario == QLatin1String("folder link"))
+        QVERIFY(QFile::link(outside + QStringLiteral("/plugins"), QDir(saveDir).filePath(QStringLiteral("plugins"))));
     QSignalSpy finished(&downloader, &Downloader::downloadFinished);
     QSignalSpy failed(&downloader, &Downloader::downloadError);
     downloader.startUpdate();
@@ -215,8 +225,11 @@ void TestDownloader::update()
     if (fails) {
         QCOMPARE(failed.count(), 1);
         QVERIFY2(failed.first().first().toString().contains(error), qPrintable(failed.first().first().toString()));
-        // Nothing unverified is kept, and nothing was installed.
-        QVERIFY(!QFile::exists(QDir(saveDir).filePath(entry.name)));
+        // Nothing written through a link, nothing unverified kept, nothing installed.
+        QCOMPARE(UpdateServer::readTree(outside),
+                 (QMap<QString, QByteArray>{{"c.dll", "not for downloads"}, {"plugins/b.dll", "not either"}}));
+        if (!scenario.endsWith(QLatin1String("link")))
+            QVERIFY(!QFile::exists(QDir(saveDir).filePath(entry.name)));
         QCOMPARE(UpdateServer::readTree(QDir::currentPath()), installation);
         return;
     }
