@@ -60,8 +60,9 @@ QString scriptPart(const QString &rowMarkup, const QString &classes)
     return part;
 }
 
-// The fixed texts of the markup as they stand escaped inside the literal: quotes come with a
-// backslash and "</" as "<\/". List names and node numbers need no escape.
+// The fixed texts of the markup as they stand inside the literal: quotes come with a
+// backslash and "</" as "<\/", which reads back as the escaper's "\u003c/" does. They are
+// the code's own texts; list names and node numbers need no escape.
 const QLatin1String rootOpening("<li id=\\\"");
 const QLatin1String rootIdEnd("\\\" style=\\\"position: relative;\\\"><span class=\\\"TreeView_expander ");
 const QLatin1String rootExpanderEnd("\\\"><\\/span>");
