@@ -76,6 +76,13 @@ Database::~Database()
 
 void Database::closeConnection()
 {
+    // At rest the file keeps its rollback journal, the form every reader of the archive knows;
+    // leaving the write-ahead log folds its pages into the file first.
+    if (connection.isOpen() && !databaseFile.fileName().isEmpty()) {
+        const QSqlQuery query = connection.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        if (query.lastError().type() != QSqlError::NoError)
+            LOG_WARNING() << "!!! journal mode not restored:" << query.lastError().databaseText();
+    }
     connection.close();
     connection = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
@@ -349,14 +356,28 @@ void Database::timerEvent(QTimerEvent *event)
     doDbBackup();
 }
 
+bool Database::checkpoint()
+{
+    QSqlQuery query = connection.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // The row holds whether the checkpoint was blocked, then the log's and the copied pages.
+    if (query.lastError().type() != QSqlError::NoError || !query.next()
+        || query.value(0).toInt() != 0) {
+        LOG_WARNING() << "!!! backup skipped, the log could not be folded into the file:"
+                      << query.lastError().databaseText();
+        return false;
+    }
+    return true;
+}
+
 void Database::doDbBackup()
 {
     const QMutexLocker locker(&mutex);
     LOG_DEBUG() << "backup bazy danych";
     const QString source = databaseFile.fileName();
-    if (!source.isEmpty()) {
-        // Under the lock no statement runs, so the file on disk is a committed image; the
-        // copy replaces the old backup only once it is complete.
+    if (!source.isEmpty() && checkpoint()) {
+        // Under the lock no statement runs and the log has been folded into the file, so the
+        // file on disk is the whole committed archive; the copy replaces the old backup only
+        // once it is complete.
         QFile input(source);
         QSaveFile output(source + QStringLiteral(".bak"));
         bool copied = input.open(QIODevice::ReadOnly) && output.open(QIODevice::WriteOnly);

@@ -244,8 +244,11 @@ private:
     bool clearTables(const QStringList &statements);
     int threadIdFor(const QString &networkLogin);
 
-    // Sizes the connection's page cache; a setting that is not taken is logged.
+    // Sizes the connection's page cache and turns on its write-ahead log; a setting that is
+    // not taken is logged.
     void tuneConnection();
+    // Folds the write-ahead log into the file; false (and logged) when that was blocked.
+    bool checkpoint();
     bool createTables();
     bool createCommunityTables();
     bool createMailTables();

@@ -191,11 +191,15 @@ const char *const indexes[] = {
 
 // Archiving one message reads and writes the end of the messages table and, per
 // conversation, a leaf of the index of messages by thread. A page cache of 64 MB holds those
-// leaves for thousands of conversations, so a message costs the same in a large archive as in
-// a small one; it takes memory only as pages are used. (Reading through a memory map was
-// slower: every page first touched after the file grows faults into the map.)
+// leaves for thousands of conversations; it takes memory only as pages are used. (Reading
+// through a memory map was slower: every page first touched after the file grows faults into
+// the map.) With a rollback journal every leaf first changed in a transaction is copied to the
+// journal, and in a large archive nearly every message changes a leaf of its own; a write-ahead
+// log writes only the changed pages, at commit, so a message costs the same in a large archive
+// as in a small one. The file goes back to a rollback journal when the connection closes.
 const char *const connectionTuning[] = {
     "PRAGMA cache_size=-65536",
+    "PRAGMA journal_mode=WAL",
     nullptr,
 };
 

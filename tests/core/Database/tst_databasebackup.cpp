@@ -38,6 +38,16 @@ private:
     Database *db;
 };
 
+// The rows a statement gives on a copy of the file, which the statement cannot change.
+QList<QVariantList> rowsOfACopy(const QString &path, const QString &statement)
+{
+    const QString copy = path + QStringLiteral(".check");
+    QFile::remove(copy);
+    if (!QFile::copy(path, copy))
+        return {{QStringLiteral("no copy of %1").arg(path)}};
+    return ScratchDatabase::rows(copy, statement);
+}
+
 } // namespace
 
 class TestDatabaseBackup : public QObject
@@ -58,12 +68,37 @@ private slots:
     {
         ScratchDatabase db;
         Database *database = db.open();
-        database->insertSms(QStringLiteral("1"), QStringLiteral("after the first copy"), 1);
+        QVERIFY(database->insertSms(QStringLiteral("1"), QStringLiteral("after the first copy"), 1));
         const QString backup = db.databasePath() + QStringLiteral(".bak");
-        QVERIFY(contentOf(backup) != contentOf(db.databasePath()));
+        const QString sms = QStringLiteral("SELECT content FROM sms");
+        QCOMPARE(rowsOfACopy(backup, sms), QList<QVariantList>());
         QTimerEvent anyTimer(12345);
         QCoreApplication::sendEvent(database, &anyTimer);
+        // The message, which the open archive still holds in its log, is in the copy.
+        QCOMPARE(rowsOfACopy(backup, sms),
+                 QList<QVariantList>({{QStringLiteral("after the first copy")}}));
         QCOMPARE(contentOf(backup), contentOf(db.databasePath()));
+    }
+
+    // The log beside an open archive is folded back when it closes: the file at rest has its
+    // rollback journal, as a reader that knows no log expects, and nothing is left beside it.
+    void fileAtRestKeepsItsRollbackJournal()
+    {
+        ScratchDatabase db;
+        Database *database = db.open();
+        QVERIFY(database->insertSms(QStringLiteral("1"), QStringLiteral("kept"), 1));
+        QVERIFY(QFile::exists(db.databasePath() + QStringLiteral("-wal")));
+        Database::deleteInstance();
+
+        QCOMPARE(QDir(QFileInfo(db.databasePath()).absolutePath())
+                     .entryList({QStringLiteral("*.db*")}, QDir::Files),
+                 QStringList({QStringLiteral("velmora.db"), QStringLiteral("velmora.db.bak")}));
+        // Bytes 18 and 19 of the header give the file's write and read versions: 1 is the
+        // rollback journal, 2 the write-ahead log.
+        const QByteArray header = contentOf(db.databasePath()).left(20);
+        QCOMPARE(header.mid(18, 2), QByteArray("\x01\x01"));
+        QCOMPARE(ScratchDatabase::rows(db.databasePath(), QStringLiteral("SELECT content FROM sms")),
+                 QList<QVariantList>({{QStringLiteral("kept")}}));
     }
 
     void backupThatCannotBeReplacedStays()
