@@ -23,7 +23,8 @@ const QString recordDir = QStringLiteral(FIXTURES_DIR "/wholelist/");
 // and no-break spaces, line breaks, quotes, backslashes, script endings and separators.
 const QString bodies[] = {
     QStringLiteral("<p>Zażółć <b>gęślą</b> jaźń</p>  two  blanks\t\ttwo tabs\n\ntwo lines"),
-    QStringLiteral("a\u00a0\u00a0b &amp; c&nbsp;&nbsp;d &#8211; e &bogus; f"),
+    QStringLiteral("a\u00a0\u00a0b &amp; c&nbsp;&nbsp;d &#8211; e &bogus; f g\u3000\u3000h "
+                   "i\u0085\u0085j k \t l m\u2028 n o\u00a0\t\u00a0p q\u2009\u200a r\f\v s"),
     QStringLiteral("</script><script>alert('x')</script> \"quoted\" 'single' back\\slash"),
     QStringLiteral("one<br>two<BR/>three<br />four \u2028 five\u2029six \r\n seven"),
     QStringLiteral("<ul><li>first</li><li>second</li></ul><img src=\"http://127.0.0.1:9/i.png\"/> a > b"),
