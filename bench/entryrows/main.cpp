@@ -3,7 +3,9 @@
 //     with tags, entities and line breaks) under 100 feed headers. First build: every row
 //     placed by date, then the whole list built, until the page holds every row; floor: the
 //     same final list markup set with one loadXML call on a fresh view. Goal: within 3x the
-//     floor. Rebuild (bodies already rewritten): goal within 1.5x the floor.
+//     floor. Rebuild (bodies already rewritten): goal within 1.5x the floor. Beside it, what
+//     the page alone spends taking down the list it has shown, which the rebuild pays and the
+//     floor does not.
 // (2) A row's first toXML against its body size: goal linear (the time per KB stays flat).
 // (3) Community list: 1,000 rows of 2 KB escaped text built through the community view,
 //     against the same rows through a plain list view. Goal: within 1.5x.
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QWebFrame>
 #include <QWebView>
 
@@ -82,6 +85,7 @@ struct Timing
     qint64 build = 0;
     qint64 floor = 0;
     qint64 rebuild = 0;
+    qint64 clearShown = 0;
 };
 
 Timing feedList()
@@ -148,6 +152,13 @@ Timing feedList()
     view.buildTree();
     nodesOnPage(web, list);
     timing.rebuild = clock.nsecsElapsed();
+
+    // What the page alone spends taking down a list it has shown: the rebuild replaces such a
+    // list and pays it, the floor's list was never shown.
+    QTest::qWait(300);
+    clock.restart();
+    run(web, QStringLiteral("CPlusPlus.clear('%1'); 0;").arg(list));
+    timing.clearShown = clock.nsecsElapsed();
     return timing;
 }
 
@@ -229,9 +240,11 @@ int main(int argc, char *argv[])
     if (argc > 1)
         BaseUtils::setDataDir(QString::fromLocal8Bit(argv[1]));
 
-    // The best of three rounds counts for each figure.
+    // The best of five rounds counts for each figure: now and then the page pauses inside a
+    // call (collecting garbage, handing memory back) for as much as the floor itself.
+    constexpr int rounds = 5;
     Timing best;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const Timing timing = feedList();
         if (timing.floor == 0) {
             fprintf(stderr, "the list page %s/treeview.html did not load\n", qPrintable(BaseUtils::getDataDir()));
@@ -240,6 +253,7 @@ int main(int argc, char *argv[])
         best.build = round == 0 ? timing.build : std::min(best.build, timing.build);
         best.floor = round == 0 ? timing.floor : std::min(best.floor, timing.floor);
         best.rebuild = round == 0 ? timing.rebuild : std::min(best.rebuild, timing.rebuild);
+        best.clearShown = round == 0 ? timing.clearShown : std::min(best.clearShown, timing.clearShown);
     }
     printf("feed list, %d rows under %d headers:\n", feeds * entriesPerFeed, feeds);
     printf("  floor (one loadXML of the final list): %8.1f ms\n", ms(best.floor));
@@ -247,11 +261,13 @@ int main(int argc, char *argv[])
            double(best.build) / best.floor);
     printf("  rebuild:                               %8.1f ms  %.2fx (goal 1.5x)\n", ms(best.rebuild),
            double(best.rebuild) / best.floor);
+    printf("  of which the page takes the shown list down: %8.1f ms  %.2fx\n", ms(best.clearShown),
+           double(best.clearShown) / best.floor);
 
     firstMarkupBySize();
 
     qint64 plain = 0, community = 0;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < rounds; ++round) {
         const qint64 p = communityBuild(false);
         const qint64 c = communityBuild(true);
         plain = round == 0 ? p : std::min(plain, p);

@@ -16,6 +16,7 @@
 #include <QVector>
 
 #include "TreeView/etveventlistener.h"
+#include "TreeView/listmarkup.h"
 #include "TreeView/nodetable.h"
 #include "TreeView/webnodeiter.h"
 
@@ -214,8 +215,8 @@ private:
     // The index before which a pass places the row, or -1.
     int rowPassPlace(int pass, WebTreeItem *item);
     int groupPassPlace(int pass, WebTreeItem *item) const;
-    // A row's part of the load call: its wrapped markup as it stands escaped and collapsed
-    // in the call, with the markup and classes it was made from.
+    // A row's part of the list's markup: its wrapped markup, whitespace runs collapsed, with
+    // the markup and classes it was made from.
     struct BuiltRow
     {
         QString markup;
@@ -225,13 +226,15 @@ private:
     // The row's part, made once per build (into built) and taken over from the last build
     // while the row's markup and classes are unchanged.
     QString builtPart(WebTreeItem *item, QHash<const WebTreeItem *, BuiltRow> &built);
-    // The script that empties the list and loads the whole of it; files the nodes it writes.
-    QString buildCall();
+    // The markup of the whole list; files the nodes it writes.
+    QString buildMarkup();
 
     QWebView *const webView;
     const QString listName;
     const bool nameAccepted;
     ETVEventListener listener;
+    // Holds a build's markup until the page's load call takes it.
+    ListMarkup builtMarkup;
     NodeTable nodes;
     QList<WebTreeItem *> rows;
     QHash<QString, QString> parentNodes;

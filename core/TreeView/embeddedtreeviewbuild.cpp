@@ -1,7 +1,12 @@
-// The whole-list build: the list emptied and all rows loaded in one script, each row's part kept
-// from the last build while the row's markup stays the same.
+// The whole-list build: the list emptied and all rows loaded in one script, which takes the
+// list's markup from the view's markup object; each row's part is kept from the last build
+// while the row's markup stays the same.
 
 #include "embeddedtreeview.h"
+
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
 
 #include <baseutils.h>
 #include <profiler.h>
@@ -12,20 +17,28 @@ namespace {
 
 const QString profilerLabel = QStringLiteral("buildTree::script");
 
-// Every run of two or more whitespace characters (as QRegExp's \s finds them) becomes one
-// space, in place.
+// The whitespace the load call has always collapsed: what QRegExp's \s finds, but for the
+// characters a script literal writes as escapes (tabs, line ends and the other controls, the
+// line and paragraph separators), which never stood in a run there.
+bool collapses(QChar character)
+{
+    const ushort code = character.unicode();
+    return code >= 0x20 && code != 0x2028 && code != 0x2029 && character.isSpace();
+}
+
+// Every run of two or more collapsing whitespace characters becomes one space, in place.
 void collapseWhitespace(QString &text)
 {
     QChar *const characters = text.data();
     const int size = text.size();
     int written = 0;
     for (int i = 0; i < size;) {
-        if (!characters[i].isSpace()) {
+        if (!collapses(characters[i])) {
             characters[written++] = characters[i++];
             continue;
         }
         int end = i + 1;
-        while (end < size && characters[end].isSpace())
+        while (end < size && collapses(characters[end]))
             ++end;
         characters[written++] = end - i >= 2 ? QChar(QLatin1Char(' ')) : characters[i];
         i = end;
@@ -33,44 +46,36 @@ void collapseWhitespace(QString &text)
     text.truncate(written);
 }
 
-// The row's markup inside a div that carries its classes.
-QString wrapped(const QString &rowMarkup, const QString &classes)
+// The row's markup inside a div that carries its classes, its whitespace runs collapsed. The
+// text around it in the list starts and ends with a tag bracket, so no whitespace run reaches
+// across its edges: the parts of all rows joined give the text that collapsing the whole list
+// would.
+QString wrappedPart(const QString &rowMarkup, const QString &classes)
 {
     QString opening = QStringLiteral("<div xmlns=\"http://www.w3.org/1999/xhtml\" class=\"");
     opening += classes;
     opening += QLatin1String("\">");
+    QString part;
     if (rowMarkup.contains(QLatin1String("<html>"))) {
-        QString replaced = rowMarkup;
-        replaced.replace(QLatin1String("<html>"), opening);
-        replaced.replace(QLatin1String("</html>"), QLatin1String("</div>"));
-        return replaced;
+        part = rowMarkup;
+        part.replace(QLatin1String("<html>"), opening);
+        part.replace(QLatin1String("</html>"), QLatin1String("</div>"));
+    } else {
+        part = opening + rowMarkup + QLatin1String("</div>");
     }
-    return opening + rowMarkup + QLatin1String("</div>");
-}
-
-// The wrapped markup as it stands inside the load call's string literal, its whitespace runs
-// collapsed. The text around it in the call ends and starts with a tag bracket, so neither
-// the escaping of "</" nor a whitespace run reaches across its edges: the parts of all rows
-// joined give the text that escaping and collapsing the whole markup would.
-QString scriptPart(const QString &rowMarkup, const QString &classes)
-{
-    const QString literal = BaseUtils::escapeJsString(wrapped(rowMarkup, classes));
-    QString part = literal.mid(1, literal.size() - 2);
     collapseWhitespace(part);
     return part;
 }
 
-// The fixed texts of the markup as they stand inside the literal: quotes come with a
-// backslash and "</" as "<\/", which reads back as the escaper's "\u003c/" does. They are
-// the code's own texts; list names and node numbers need no escape.
-const QLatin1String rootOpening("<li id=\\\"");
-const QLatin1String rootIdEnd("\\\" style=\\\"position: relative;\\\"><span class=\\\"TreeView_expander ");
-const QLatin1String rootExpanderEnd("\\\"><\\/span>");
-const QLatin1String listOpening("<ul id=\\\"");
-const QLatin1String tagEnd("\\\">");
-const QLatin1String childIdEnd("\\\"><span class=\\\"TreeView_expander leaf\\\"><\\/span>");
-const QLatin1String childEnd("\\\"><\\/ul><\\/li>");
-const QLatin1String rootEnd("<\\/ul><\\/li>");
+// The fixed texts of the list's markup; list names and node numbers need no escape.
+const QLatin1String rootOpening("<li id=\"");
+const QLatin1String rootIdEnd("\" style=\"position: relative;\"><span class=\"TreeView_expander ");
+const QLatin1String rootExpanderEnd("\"></span>");
+const QLatin1String listOpening("<ul id=\"");
+const QLatin1String tagEnd("\">");
+const QLatin1String childIdEnd("\"><span class=\"TreeView_expander leaf\"></span>");
+const QLatin1String childEnd("\"></ul></li>");
+const QLatin1String rootEnd("</ul></li>");
 
 } // namespace
 
@@ -84,10 +89,10 @@ QString EmbeddedTreeView::builtPart(WebTreeItem *item, QHash<const WebTreeItem *
     const auto kept = builtRows.constFind(item);
     if (kept != builtRows.cend() && kept->markup == markup && kept->classes == classes)
         return built.insert(item, *kept)->part;
-    return built.insert(item, BuiltRow{markup, classes, scriptPart(markup, classes)})->part;
+    return built.insert(item, BuiltRow{markup, classes, wrappedPart(markup, classes)})->part;
 }
 
-QString EmbeddedTreeView::buildCall()
+QString EmbeddedTreeView::buildMarkup()
 {
     const QString rootPrefix = listName + QLatin1String("__cpp_node");
     const QString nodePrefix = listName + QLatin1String("_cpp_node");
@@ -123,51 +128,44 @@ QString EmbeddedTreeView::buildCall()
         }
     }
 
-    QString call;
-    call.reserve(size + listName.size() + 32);
-    // Emptying the list first is much cheaper for the page than replacing a full list.
-    call += QLatin1String("CPlusPlus.clear(");
-    call += BaseUtils::escapeJsString(listName);
-    call += QLatin1String(");CPlusPlus.loadXML('");
-    call += listName;
-    call += QLatin1String("', \"");
+    QString markup;
+    markup.reserve(size);
     int counter = 0;
     int next = 0;
     for (WebTreeItem *root : listed) {
         if (root->hasParents())
             continue;
         const QString rootNode = rootPrefix + QString::number(counter);
-        call += rootOpening;
-        call += rootNode;
-        call += rootIdEnd;
-        call += root->isShowAdditional() ? QLatin1String("leaf") : QLatin1String("collapsed");
-        call += rootExpanderEnd;
-        call += parts.at(next++);
-        call += listOpening;
-        call += nodePrefix;
-        call += QString::number(counter + 1);
-        call += tagEnd;
+        markup += rootOpening;
+        markup += rootNode;
+        markup += rootIdEnd;
+        markup += root->isShowAdditional() ? QLatin1String("leaf") : QLatin1String("collapsed");
+        markup += rootExpanderEnd;
+        markup += parts.at(next++);
+        markup += listOpening;
+        markup += nodePrefix;
+        markup += QString::number(counter + 1);
+        markup += tagEnd;
         nodes.insert(rootNode, root);
         counter += 2;
         for (WebTreeItem *child : children.value(root)) {
             const QString childNode = nodePrefix + QString::number(counter);
-            call += rootOpening;
-            call += childNode;
-            call += childIdEnd;
-            call += parts.at(next++);
-            call += listOpening;
-            call += nodePrefix;
-            call += QString::number(counter + 1);
-            call += childEnd;
+            markup += rootOpening;
+            markup += childNode;
+            markup += childIdEnd;
+            markup += parts.at(next++);
+            markup += listOpening;
+            markup += nodePrefix;
+            markup += QString::number(counter + 1);
+            markup += childEnd;
             nodes.insert(childNode, child);
             parentNodes.insert(childNode, rootNode);
             counter += 2;
         }
-        call += rootEnd;
+        markup += rootEnd;
     }
-    call += QLatin1String("\");");
     builtRows.swap(built);
-    return call;
+    return markup;
 }
 
 void EmbeddedTreeView::buildTree()
@@ -175,10 +173,18 @@ void EmbeddedTreeView::buildTree()
     if (!embeddedFlag)
         return;
     nodes.clear();
-    const QString call = buildCall();
+    builtMarkup.set(buildMarkup());
+    QWebFrame *const frame = webView->page()->currentFrame();
+    const QString source = listName + QLatin1String("_markup");
+    frame->addToJavaScriptWindowObject(source, &builtMarkup);
+    // Emptying the list first is much cheaper for the page than replacing a full list.
     Profiler::start(profilerLabel);
-    runInCurrentFrame(call);
+    runInCurrentFrame(QLatin1String("CPlusPlus.clear(") + BaseUtils::escapeJsString(listName)
+                      + QLatin1String(");CPlusPlus.loadXML('") + listName + QLatin1String("', ")
+                      + source + QLatin1String(".take());"));
     Profiler::stop(profilerLabel);
+    // A page that did not take the markup leaves nothing held here.
+    builtMarkup.take();
 }
 
 void EmbeddedTreeView::collapsBuildedTree()
