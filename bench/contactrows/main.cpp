@@ -67,6 +67,7 @@ struct Model
                 if (c < avatarCount) {
                     picture.fill(QColor::fromRgb(random.generate()));
                     item->setAvatar(QSharedPointer<AvatarInfo>(new AvatarInfo(picture, QByteArray())));
+                    withAvatar << item;
                 }
                 items << item;
             }
@@ -74,9 +75,18 @@ struct Model
         }
     }
 
+    // Every picture anew, not yet encoded for a page: a timed build pays what the first build
+    // of a session pays.
+    void renewAvatars() const
+    {
+        for (const auto &item : withAvatar)
+            item->setAvatar(QSharedPointer<AvatarInfo>(new AvatarInfo(*item->getAvatar())));
+    }
+
     QList<QSharedPointer<TestAccount>> accounts;
     QList<QSharedPointer<Group>> groups;
     QList<QSharedPointer<MetaContact>> contactsList;
+    QList<QSharedPointer<ImContactItem>> withAvatar;
 };
 
 // One view over its own freshly loaded page.
@@ -153,6 +163,7 @@ double loadFloor(const QString &markup)
 double build(const Model &model, int contacts)
 {
     Page page;
+    model.renewAvatars();
     QElapsedTimer timer;
     timer.start();
     const QList<MetaContactTreeItem *> rows = fill(page.view, model, contacts);
@@ -160,7 +171,9 @@ double build(const Model &model, int contacts)
     page.view.buildTree();
     const double built = elapsedMs(timer);
     const double floor = loadFloor(page.listMarkup());
-    // The rows' own share of the build: their markup alone, measured apart.
+    // The rows' own share of the build: their markup alone, measured apart, the pictures
+    // anew as in the build.
+    model.renewAvatars();
     timer.restart();
     for (MetaContactTreeItem *row : rows)
         row->toXML();

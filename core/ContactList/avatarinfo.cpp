@@ -1,6 +1,7 @@
 #include "avatarinfo.h"
 
 #include <QBuffer>
+#include <QMutexLocker>
 
 AvatarInfo::AvatarInfo(const QImage &image, const QByteArray &checksum)
     : image(new QImage(image))
@@ -31,11 +32,16 @@ QString AvatarInfo::toBase64() const
 {
     if (!image)
         return QString();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image->save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    const QMutexLocker locker(&encodingLock);
+    if (!encodedMade) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image->save(&buffer, "PNG");
+        encoded = QString::fromLatin1(bytes.toBase64());
+        encodedMade = true;
+    }
+    return encoded;
 }
 
 QString AvatarInfo::toHtmlSrc() const

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
+#include <QMutex>
+#include <QString>
 #include <QUrl>
 
 class AvatarInfo
@@ -19,12 +21,13 @@ public:
 
     bool hasImage() const { return image != nullptr; }
     bool hasUrl() const { return url != nullptr; }
-    QImage *getImage() const { return image; }
+    const QImage *getImage() const { return image; }
     QUrl *getUrl() const { return url; }
     QByteArray getChecksum() const { return checksum; }
     QIcon getIcon() const { return QIcon(); }
 
-    // The image as a PNG file in Base64, one line; null for an address avatar.
+    // The image as a PNG file in Base64, one line; null for an address avatar. The picture
+    // never changes, so it is encoded once, on first use.
     QString toBase64() const;
     // A value for the source of an HTML image element, safe between single or double
     // quotes: the picture as PNG data, or an http, https or "data:image/" address; empty
@@ -38,6 +41,11 @@ private:
     QImage *image = nullptr;
     QUrl *url = nullptr;
     QByteArray checksum;
+    // Rows ask for the picture at every build and redraw, the contact list's writer when it
+    // saves, possibly from another thread.
+    mutable QMutex encodingLock;
+    mutable QString encoded;
+    mutable bool encodedMade = false;
 };
 
 #endif

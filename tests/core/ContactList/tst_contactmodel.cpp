@@ -7,6 +7,9 @@
 #include <QWebPage>
 #include <QtTest>
 
+#include <thread>
+#include <vector>
+
 #include <ContactList/addresscontactitem.h>
 #include <ContactList/avatarinfo.h>
 #include <ContactList/group.h>
@@ -119,6 +122,7 @@ private slots:
     void imState();
     void protocolItemBinding();
     void avatars();
+    void avatarEncodingForEveryCaller();
     void avatarSources_data();
     void avatarSources();
     void avatarSourceInAPage_data();
@@ -726,6 +730,35 @@ void TestContactModel::avatars()
     QVERIFY(empty.hasImage());
     QVERIFY(empty.toBase64().isEmpty());
     QCOMPARE(empty.toHtmlSrc(), QStringLiteral("data:image/png;base64,"));
+}
+
+// Rows ask for the picture while the contact list's writer may ask from another thread: every
+// caller gets the one PNG encoding, and a copy encodes the picture the same way.
+void TestContactModel::avatarEncodingForEveryCaller()
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 5, y * 5, (x * y) % 256));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly));
+    QVERIFY(image.save(&buffer, "PNG"));
+    const QString expected = QString::fromLatin1(png.toBase64());
+
+    const AvatarInfo picture(image, "sum");
+    QVector<QString> seen(8);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < seen.size(); ++i)
+        callers.emplace_back([&picture, &seen, i] { seen[i] = picture.toBase64(); });
+    for (std::thread &caller : callers)
+        caller.join();
+    for (const QString &text : qAsConst(seen))
+        QCOMPARE(text, expected);
+    QCOMPARE(picture.toBase64(), expected);
+    QCOMPARE(picture.toHtmlSrc(), QStringLiteral("data:image/png;base64,") + expected);
+    QCOMPARE(AvatarInfo(picture).toBase64(), expected);
 }
 
 void TestContactModel::avatarSources_data()
