@@ -3,10 +3,11 @@
 //     with tags, entities and line breaks) under 100 feed headers. First build: every row
 //     placed by date, then the whole list built, until the page holds every row; floor: the
 //     same final list markup set with one loadXML call on a fresh view. Goal: within 3x the
-//     floor. Rebuild (bodies already rewritten): goal within 1.5x the floor. Beside it, what
+//     floor. Rebuild (every row drawn once already): goal within 1.5x the floor. Beside it, what
 //     the page alone spends taking down the list it has shown, which the rebuild pays and the
 //     floor does not.
-// (2) A row's first toXML against its body size: goal linear (the time per KB stays flat).
+// (2) A row's first toXML against its body size: goal at most linear (the time per KB does
+//     not grow).
 // (3) Community list: 1,000 rows of 2 KB escaped text built through the community view,
 //     against the same rows through a plain list view. Goal: within 1.5x.
 
@@ -166,7 +167,7 @@ void firstMarkupBySize()
 {
     std::mt19937 random(7);
     printf("first toXML of a row by body size:\n");
-    double lowest = 0, highest = 0;
+    double smallest = 0, largest = 0;
     for (int kilobytes : {5, 10, 20, 40, 80, 160}) {
         constexpr int samples = 40;
         QList<RssItem *> rows;
@@ -180,11 +181,14 @@ void firstMarkupBySize()
             row->toXML();
         const double perKilobyte = double(clock.nsecsElapsed()) / samples / kilobytes;
         printf("  %4d KB: %8.1f us per row, %6.0f ns per KB\n", kilobytes, perKilobyte * kilobytes / 1000, perKilobyte);
-        lowest = lowest == 0 ? perKilobyte : std::min(lowest, perKilobyte);
-        highest = std::max(highest, perKilobyte);
+        if (smallest == 0)
+            smallest = perKilobyte;
+        largest = perKilobyte;
         qDeleteAll(rows);
     }
-    printf("  time per KB, largest against smallest: %.2fx (goal: flat, linear in size)\n", highest / lowest);
+    printf("  time per KB, largest body against smallest: %.2fx (goal: at most 1, no more than linear in "
+           "size)\n",
+           largest / smallest);
 }
 
 // A portal text of about 2 KB, escaped as a community row shows it, with formatting tags

@@ -39,12 +39,17 @@ QDateTime BlogItem::getDate() const
 
 QString BlogItem::getBody()
 {
+    if (excerptMade && !bodyRewritten) {
+        EntryText::escapeBodyBreaks(body);
+        bodyRewritten = true;
+    }
     return body;
 }
 
 void BlogItem::setBody(QString body)
 {
     this->body = std::move(body);
+    bodyRewritten = false;
     excerpt.clear();
     excerptMade = false;
 }
@@ -80,11 +85,10 @@ void BlogItem::createContextMenu()
 QString BlogItem::toXML()
 {
     LOG_DEBUG() << "body: " << body;
-    // Escaping the line breaks leaves none to escape, so the excerpt holds until the body is
-    // set anew.
+    // The excerpt holds until the body is set anew (escaping the line breaks leaves none to
+    // escape).
     if (!excerptMade) {
-        EntryText::escapeBodyBreaks(body);
-        excerpt = EntryText::excerpt(body, excerptLimit, true);
+        excerpt = EntryText::excerptOfRawBody(body, excerptLimit, true);
         excerptMade = true;
     }
     return EntryText::markup(isNewNotification(), subject, date.toString(Qt::TextDate), excerpt);

@@ -36,7 +36,7 @@ public:
     void handleLink(WebTreeActionHelper *helper, QString action, QString argument) override;
     // An entry row has no menu.
     void createContextMenu() override;
-    // Escapes the body's line-break tags in place the first time.
+    // Draws the row; from then on the body counts as having its line-break tags escaped.
     QString toXML() override;
 
     using WebTreeItem::operator<;
@@ -47,7 +47,10 @@ private:
     QString id;
     QString subject;
     QDateTime date;
+    // Once the row is drawn, the body's line breaks are escaped when the body is first asked
+    // for: drawing needs only the excerpt, from the body's start.
     QString body;
+    bool bodyRewritten = false;
     QUrl address;
     // The excerpt of the body as it stands; empty until drawn or after the body changed.
     QString excerpt;

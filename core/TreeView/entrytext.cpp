@@ -77,6 +77,8 @@ public:
     }
 
     bool isComplete() const { return complete; }
+    // Whether the reading came to the body's end: only then can more body change the text.
+    bool readToEnd() const { return at >= body.size(); }
     const QString &getText() const { return text; }
 
 private:
@@ -161,7 +163,11 @@ void EntryText::restoreBreaks(QString &text)
     replaceBreaks(text, escapedOpen, escapedClose, realBreak);
 }
 
-QString EntryText::excerpt(const QString &body, int limit, bool breaksBeforeCut)
+namespace {
+
+// The excerpt of a body whose line breaks are escaped, and whether making it read the body to
+// its end.
+QString excerptOf(const QString &body, int limit, bool breaksBeforeCut, bool *readToEnd)
 {
     StrippedBody stripped(body);
     // Enough for the usual case at once; entities and line breaks around the limit may ask
@@ -174,7 +180,7 @@ QString EntryText::excerpt(const QString &body, int limit, bool breaksBeforeCut)
             while (stripped.endsInOpenBreak())
                 stripped.fill(stripped.getText().size() + 1);
             text = stripped.getText();
-            restoreBreaks(text);
+            EntryText::restoreBreaks(text);
         } else {
             text = stripped.getText();
         }
@@ -182,10 +188,41 @@ QString EntryText::excerpt(const QString &body, int limit, bool breaksBeforeCut)
         if (cut >= 0) {
             text.truncate(cut);
             if (!breaksBeforeCut)
-                restoreBreaks(text);
+                EntryText::restoreBreaks(text);
+            *readToEnd = stripped.readToEnd();
             return text;
         }
         wanted = stripped.getText().size() * 2;
+    }
+}
+
+} // namespace
+
+QString EntryText::excerpt(const QString &body, int limit, bool breaksBeforeCut)
+{
+    bool readToEnd = false;
+    return excerptOf(body, limit, breaksBeforeCut, &readToEnd);
+}
+
+QString EntryText::excerptOfRawBody(const QString &body, int limit, bool breaksBeforeCut)
+{
+    // A line-break tag holds no "<" but its first character, so escaping a start of the body
+    // cut just before a "<" gives the start of the escaped body. The excerpt made from it is
+    // the whole body's as long as the reading did not come to the cut; otherwise a start twice
+    // as long is tried, up to the whole body.
+    for (qint64 wanted = 4 * (qint64(qMax(limit, 0)) + 80);; wanted *= 2) {
+        int cut = body.size();
+        if (wanted < body.size()) {
+            const int open = body.indexOf(QLatin1Char('<'), int(wanted));
+            if (open >= 0)
+                cut = open;
+        }
+        QString start = body.left(cut);
+        escapeBodyBreaks(start);
+        bool readToEnd = false;
+        const QString text = excerptOf(start, limit, breaksBeforeCut, &readToEnd);
+        if (!readToEnd || cut == body.size())
+            return text;
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // ten places before that (at its "&" when no ";" follows). Line breaks are restored
     // before the cut (counting five characters) or after it (counting eleven).
     static QString excerpt(const QString &body, int limit, bool breaksBeforeCut);
+    // The excerpt that escaping the body's line breaks and then excerpt() would give, made from
+    // no more of the body's start than it needs; the body is left as it is.
+    static QString excerptOfRawBody(const QString &body, int limit, bool breaksBeforeCut);
 
     // "<html><div>", the star of a new row, the title, the date and the excerpt.
     static QString markup(bool isNew, const QString &title, const QString &date,

@@ -50,12 +50,17 @@ QString RssItem::getDateStr() const
 
 QString RssItem::getBody() const
 {
+    if (excerptMade && !bodyRewritten) {
+        EntryText::escapeBodyBreaks(body);
+        bodyRewritten = true;
+    }
     return body;
 }
 
 void RssItem::setBody(QString body)
 {
     this->body = std::move(body);
+    bodyRewritten = false;
     excerpt.clear();
     excerptMade = false;
 }
@@ -90,11 +95,10 @@ void RssItem::createContextMenu()
 
 QString RssItem::toXML()
 {
-    // Escaping the line breaks leaves none to escape, so the excerpt holds until the body is
-    // set anew.
+    // The excerpt holds until the body is set anew (escaping the line breaks leaves none to
+    // escape).
     if (!excerptMade) {
-        EntryText::escapeBodyBreaks(body);
-        excerpt = EntryText::excerpt(body, excerptLimit, false);
+        excerpt = EntryText::excerptOfRawBody(body, excerptLimit, false);
         excerptMade = true;
     }
     QString title = BaseUtils::escapeHtmlString(subject, false);

@@ -3,10 +3,13 @@
 
 #include <QDesktopServices>
 
+#include <random>
+
 #include "Plugin/blogplugin.h"
 #include "Plugin/feedplugin.h"
 #include "TreeView/blogitem.h"
 #include "TreeView/embeddedtreeview.h"
+#include "TreeView/entrytext.h"
 #include "TreeView/rssitem.h"
 #include "fixtureregistry.h"
 #include "recordingactionhelper.h"
@@ -146,6 +149,45 @@ private slots:
         BlogItem blogRow(QStringLiteral("b"), QStringLiteral("s"), published);
         blogRow.setBody(body);
         QCOMPARE(excerptOf(blogRow.toXML()), blog);
+    }
+
+    // A row's excerpt is made from the start of its body alone. It is the excerpt of the whole
+    // body with its line breaks escaped, for bodies that put tags, line breaks, tags without an
+    // end, breaks inside tags and entities at every place where that start could end.
+    void excerptFromTheBodysStartIsTheWholeBodys()
+    {
+        static const char *const pieces[] = {
+            "<p>", "</p>", "plain text ", "<br>", "<br />", "<br  //>", "<BR>", "<br", "<br class=x>",
+            "<a title='<br>'>", "<a title='x>y'>", "a > b ", "&amp;", "&nbsp;", "& x", "&lt;br&gt;",
+            "&lt;br", "/&gt;", "<span", ">", ";", "   ", "\n", "<b>bold</b>", "&#8211;", "<", "br>",
+        };
+        const int limits[] = {0, 3, 40, 390, 450};
+        std::mt19937 random(2701);
+        for (int round = 0; round < 2000; ++round) {
+            QString body;
+            const int count = int(random() % 600);
+            for (int i = 0; i < count; ++i) {
+                if (random() % 25 == 0)
+                    body += QString(int(random() % 900), QLatin1Char('w'));
+                else
+                    body += QLatin1String(pieces[random() % std::size(pieces)]);
+            }
+            QString escaped = body;
+            EntryText::escapeBodyBreaks(escaped);
+            for (const int limit : limits) {
+                for (const bool breaksBeforeCut : {false, true}) {
+                    const QString expected = EntryText::excerpt(escaped, limit, breaksBeforeCut);
+                    const QString made = EntryText::excerptOfRawBody(body, limit, breaksBeforeCut);
+                    if (made != expected) {
+                        QFAIL(qPrintable(QStringLiteral("round %1, limit %2, breaks %3:\n%4\n%5")
+                                             .arg(round)
+                                             .arg(limit)
+                                             .arg(breaksBeforeCut)
+                                             .arg(made, expected)));
+                    }
+                }
+            }
+        }
     }
 
     void theBodysLineBreaksStayRewritten()
