@@ -75,12 +75,14 @@ struct Model
         }
     }
 
-    // Every picture anew, not yet encoded for a page: a timed build pays what the first build
-    // of a session pays.
+    // Every picture anew, as if it had just arrived, not yet encoded for a page: a timed build
+    // pays what the first build of a session pays.
     void renewAvatars() const
     {
-        for (const auto &item : withAvatar)
-            item->setAvatar(QSharedPointer<AvatarInfo>(new AvatarInfo(*item->getAvatar())));
+        for (const auto &item : withAvatar) {
+            const QImage picture = *item->getAvatar()->getImage();
+            item->setAvatar(QSharedPointer<AvatarInfo>(new AvatarInfo(picture, QByteArray())));
+        }
     }
 
     QList<QSharedPointer<TestAccount>> accounts;

@@ -1,12 +1,13 @@
 #include "avatarinfo.h"
 
-#include <QBuffer>
-#include <QMutexLocker>
+#include "ContactList/pictureencoding.h"
 
 AvatarInfo::AvatarInfo(const QImage &image, const QByteArray &checksum)
     : image(new QImage(image))
     , checksum(checksum)
+    , encoding(new PictureEncoding(image))
 {
+    PictureEncoding::startInBackground(encoding);
 }
 
 AvatarInfo::AvatarInfo(const QUrl &url, const QByteArray &checksum)
@@ -19,6 +20,7 @@ AvatarInfo::AvatarInfo(const AvatarInfo &other)
     : image(other.image ? new QImage(*other.image) : nullptr)
     , url(other.url ? new QUrl(*other.url) : nullptr)
     , checksum(other.checksum)
+    , encoding(other.encoding)
 {
 }
 
@@ -30,18 +32,7 @@ AvatarInfo::~AvatarInfo()
 
 QString AvatarInfo::toBase64() const
 {
-    if (!image)
-        return QString();
-    const QMutexLocker locker(&encodingLock);
-    if (!encodedMade) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image->save(&buffer, "PNG");
-        encoded = QString::fromLatin1(bytes.toBase64());
-        encodedMade = true;
-    }
-    return encoded;
+    return encoding ? encoding->text() : QString();
 }
 
 QString AvatarInfo::toHtmlSrc() const

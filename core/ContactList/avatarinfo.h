@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QIcon>
 #include <QImage>
-#include <QMutex>
+#include <QSharedPointer>
 #include <QString>
 #include <QUrl>
+
+class PictureEncoding;
 
 class AvatarInfo
 {
@@ -27,7 +29,7 @@ public:
     QIcon getIcon() const { return QIcon(); }
 
     // The image as a PNG file in Base64, one line; null for an address avatar. The picture
-    // never changes, so it is encoded once, on first use.
+    // never changes: it is encoded once, in the background as it arrives, or on first use.
     QString toBase64() const;
     // A value for the source of an HTML image element, safe between single or double
     // quotes: the picture as PNG data, or an http, https or "data:image/" address; empty
@@ -42,10 +44,8 @@ private:
     QUrl *url = nullptr;
     QByteArray checksum;
     // Rows ask for the picture at every build and redraw, the contact list's writer when it
-    // saves, possibly from another thread.
-    mutable QMutex encodingLock;
-    mutable QString encoded;
-    mutable bool encodedMade = false;
+    // saves, possibly from another thread; a copy shares it.
+    QSharedPointer<PictureEncoding> encoding;
 };
 
 #endif

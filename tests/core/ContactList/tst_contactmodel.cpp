@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QtTest>
@@ -732,8 +733,8 @@ void TestContactModel::avatars()
     QCOMPARE(empty.toHtmlSrc(), QStringLiteral("data:image/png;base64,"));
 }
 
-// Rows ask for the picture while the contact list's writer may ask from another thread: every
-// caller gets the one PNG encoding, and a copy encodes the picture the same way.
+// The picture is encoded in the background as it arrives, while rows and the contact list's
+// writer may ask for it from any thread: every caller gets the one PNG encoding, a copy too.
 void TestContactModel::avatarEncodingForEveryCaller()
 {
     QImage image(48, 48, QImage::Format_RGB32);
@@ -759,6 +760,11 @@ void TestContactModel::avatarEncodingForEveryCaller()
     QCOMPARE(picture.toBase64(), expected);
     QCOMPARE(picture.toHtmlSrc(), QStringLiteral("data:image/png;base64,") + expected);
     QCOMPARE(AvatarInfo(picture).toBase64(), expected);
+
+    // Avatars gone before their encoding ran leave their tasks nothing to do.
+    for (int i = 0; i < 200; ++i)
+        delete new AvatarInfo(image, "gone");
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
 }
 
 void TestContactModel::avatarSources_data()
