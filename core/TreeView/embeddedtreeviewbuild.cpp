@@ -177,11 +177,13 @@ void EmbeddedTreeView::buildTree()
     QWebFrame *const frame = webView->page()->currentFrame();
     const QString source = listName + QLatin1String("_markup");
     frame->addToJavaScriptWindowObject(source, &builtMarkup);
-    // Emptying the list first is much cheaper for the page than replacing a full list.
+    // Emptying the list first is much cheaper for the page than replacing a full list. The
+    // object is named through the window, as a list name may begin with a digit.
     Profiler::start(profilerLabel);
     runInCurrentFrame(QLatin1String("CPlusPlus.clear(") + BaseUtils::escapeJsString(listName)
-                      + QLatin1String(");CPlusPlus.loadXML('") + listName + QLatin1String("', ")
-                      + source + QLatin1String(".take());"));
+                      + QLatin1String(");CPlusPlus.loadXML('") + listName
+                      + QLatin1String("', window[") + BaseUtils::escapeJsString(source)
+                      + QLatin1String("].take());"));
     Profiler::stop(profilerLabel);
     // A page that did not take the markup leaves nothing held here.
     builtMarkup.take();

@@ -514,6 +514,20 @@ private slots:
         QCOMPARE(view->convertId2Item(QStringLiteral("rec0")), nullptr);
     }
 
+    // Any accepted name works as a list name, one that begins with a digit too.
+    void aListNamedWithADigitFirstLoadsItsRows()
+    {
+        QScopedPointer<EmbeddedTreeView> view(makeView(QStringLiteral("2nd_list")));
+        auto *row = new TestRow(QStringLiteral("G"), QStringLiteral("<html>shown</html>"));
+        view->appendSorted(row);
+        view->buildTree();
+        const QList<QStringList> calls = ListPage::takeCalls(*web);
+        QCOMPARE(calls.size(), 2);
+        QCOMPARE(calls.at(1).mid(0, 2), (QStringList{QStringLiteral("loadXML"), QStringLiteral("2nd_list")}));
+        QVERIFY(calls.at(1).value(2).contains(QStringLiteral("WebTreeItem\">shown</div>")));
+        QCOMPARE(view->convertId2Item(QStringLiteral("2nd_list__cpp_node0")), row);
+    }
+
     void whitespaceRunsCollapse_data()
     {
         QTest::addColumn<QString>("markup");
