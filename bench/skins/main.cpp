@@ -7,16 +7,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QXmlStreamReader>
 #include <QtCrypto>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
 
 #include "SkinUtils/appbuttons.h"
@@ -27,24 +24,13 @@
 #include "protocolstatusimage.h"
 #include "skinscratch.h"
 
+#include "../support/fastestrun.h"
+
 namespace {
 
 constexpr int controls = 100;
 constexpr int icons = 100;
 constexpr int rounds = 15;
-
-// The fastest of several runs, in milliseconds.
-double best(const std::function<void()> &step)
-{
-    double fastest = 1e9;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
 
 void write(const QString &path, const QByteArray &content)
 {
@@ -152,7 +138,7 @@ int main(int argc, char *argv[])
             piece.save(folder + QStringLiteral("frame/") + QLatin1String(image) + QStringLiteral(".png"));
 
     // 1. Skin switch.
-    const double xmlFloor = best([&files] {
+    const double xmlFloor = fastestRun(rounds, [&files] {
         for (const QString &name : files) {
             QFile file(name);
             file.open(QIODevice::ReadOnly);
@@ -162,7 +148,7 @@ int main(int argc, char *argv[])
         }
     });
     bool loaded = true;
-    const double switching = best([&] {
+    const double switching = fastestRun(rounds, [&] {
         SkinXMLParser reader;
         reader.setPath(skin);
         reader.loadFile(QStringLiteral("generated.xml"), skin);
@@ -173,7 +159,7 @@ int main(int argc, char *argv[])
     reader.setPath(skin);
     reader.loadFile(QStringLiteral("generated.xml"), skin);
     int found = 0;
-    const double reading = best([&] {
+    const double reading = fastestRun(rounds, [&] {
         found = 0;
         for (const QString &name : {QStringLiteral("mainwindow"), QStringLiteral("chatwindow"),
                                     QStringLiteral("configwindow")}) {
@@ -196,7 +182,7 @@ int main(int argc, char *argv[])
 
     // 2. Status images that find no file.
     SkinXMLParser::getInstance()->setPath(data + QStringLiteral("/skins/empty/"));
-    const double existsFloor = best([&] {
+    const double existsFloor = fastestRun(rounds, [&] {
         int hits = 0;
         for (int i = 0; i < 4000; ++i)
             hits += QFileInfo::exists(data + QStringLiteral("/skins/empty//protocols/p%1/available.png").arg(i % 7))
@@ -206,7 +192,7 @@ int main(int argc, char *argv[])
             std::printf("unexpected file\n");
     });
     qsizetype total = 0;
-    const double lookups = best([&] {
+    const double lookups = fastestRun(rounds, [&] {
         for (int i = 0; i < 2000; ++i)
             total += ProtocolStatusImage::getImagePath(QStringLiteral("p%1").arg(i % 7),
                                                        Protocol::State(i % 10), i % 3 == 0)
@@ -219,14 +205,14 @@ int main(int argc, char *argv[])
     // 3. Page assembly.
     const QStringList pieces = pagePieces();
     QString page;
-    const double concatenation = best([&] {
+    const double concatenation = fastestRun(rounds, [&] {
         page.clear();
         for (const QString &part : pieces)
             page += part;
     });
     const QString text = pieces.join(QString());
     int assembled = 0;
-    const double assembly = best([&] {
+    const double assembly = fastestRun(rounds, [&] {
         HtmlParser parser(text);
         parser.addScriptAndCss(skin);
         parser.replace(QStringLiteral("css/"), skin);

@@ -8,7 +8,6 @@
 // Usage: bench-texts [case name part] [sizes in KB ...]
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -23,6 +22,8 @@
 #include "iconlibraryreader.h"
 #include "iconlibrarywriter.h"
 #include "recordingactionhelper.h"
+
+#include "../support/fastestrun.h"
 
 namespace {
 
@@ -51,19 +52,6 @@ Case inputCase(const char *name, std::function<Input(int bytes)> input,
         };
     };
     return {name, maker(figure), maker(floor)};
-}
-
-// The fastest of several runs, in milliseconds.
-double best(const Step &step)
-{
-    double fastest = 1e12;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
 }
 
 // A text of about the given size, one byte a character as in UTF-8, made of the piece
@@ -247,8 +235,8 @@ int main(int argc, char *argv[])
             continue;
         std::printf("%s\n", one.name);
         for (const int bytes : qAsConst(sizes)) {
-            const double figure = best(one.figure(bytes));
-            const double floor = best(one.floor(bytes));
+            const double figure = fastestRun(rounds, one.figure(bytes));
+            const double floor = fastestRun(rounds, one.floor(bytes));
             std::printf("  %5d KB: %9.2f ms, %7.2f ns/byte; floor %7.2f ms, ratio %7.1f\n", bytes / 1024,
                         figure, figure * 1e6 / bytes, floor, figure / std::max(floor, 0.001));
             std::fflush(stdout);
@@ -257,10 +245,10 @@ int main(int argc, char *argv[])
     if (!goals)
         return 0;
     const QString megabyte = ampersands(1024 * 1024);
-    const double escaped = best([&megabyte] { escape(megabyte); });
+    const double escaped = fastestRun(rounds, [&megabyte] { escape(megabyte); });
     std::printf("goal: 1 MB of \"&\" escaped in %.2f ms (goal < 50 ms)\n", escaped);
     const QByteArray crafted = craftedLibrary(1024 * 1024);
-    const double library = best([&crafted] { readLibrary(crafted); });
+    const double library = fastestRun(rounds, [&crafted] { readLibrary(crafted); });
     std::printf("goal: a crafted 1 MB icon library read in %.2f ms (goal < 1000 ms)\n", library);
     return 0;
 }

@@ -137,23 +137,14 @@ private slots:
         for (int round = 0; round < 5; ++round) {
             const int before = writer.written.loadAcquire();
             database->doDbBackup();
-            const QString check = backup + QStringLiteral(".check");
-            QFile::remove(check);
-            QVERIFY(QFile::copy(backup, check));
-            QCOMPARE(ScratchDatabase::rows(check, QStringLiteral("PRAGMA integrity_check")),
+            QCOMPARE(rowsOfACopy(backup, QStringLiteral("PRAGMA integrity_check")),
                      (QList<QVariantList>{{"ok"}}));
             // The copy holds every message written before it began, in order.
-            const int copied =
-                ScratchDatabase::rows(check, QStringLiteral("SELECT count(*) FROM messages"))
-                    .value(0)
-                    .value(0)
-                    .toInt();
+            const QVariantList counted =
+                rowsOfACopy(backup, QStringLiteral("SELECT count(*), max(date) FROM messages")).value(0);
+            const int copied = counted.value(0).toInt();
             QVERIFY2(copied >= before, qPrintable(QStringLiteral("%1 < %2").arg(copied).arg(before)));
-            QCOMPARE(ScratchDatabase::rows(check, QStringLiteral("SELECT max(date) FROM messages"))
-                         .value(0)
-                         .value(0)
-                         .toInt(),
-                     copied - 1);
+            QCOMPARE(counted.value(1).toInt(), copied - 1);
         }
         writer.stop.storeRelease(1);
         QVERIFY(writer.wait(60000));
