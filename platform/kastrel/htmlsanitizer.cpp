@@ -78,7 +78,8 @@ const AllowedAttribute *findAttribute(const AllowedTag &tag, const QString &name
     return nullptr;
 }
 
-// A link or image address, when it is absolute and of an allowed scheme; else empty.
+// A link or image address, when it is absolute and of an allowed scheme, a web address with
+// a host; else empty.
 QString safeAddress(const QString &value, LinkKind kind)
 {
     // Browsers drop control characters and blanks inside a scheme; so does the check.
@@ -89,11 +90,27 @@ QString safeAddress(const QString &value, LinkKind kind)
     }
     const QUrl url(target, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
-    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    const bool web = (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
     const bool allowed = web || (kind == LinkKind::Link && scheme == QLatin1String("mailto"));
     if (!url.isValid() || !allowed)
         return QString();
     return url.toString(QUrl::FullyEncoded);
+}
+
+// A value as a double-quoted attribute that a page reads back exactly: every "&" is escaped
+// as well, so a reference the value holds is read as text, never decoded a second time.
+QString attributeValue(const QString &value)
+{
+    QString ampersands;
+    ampersands.reserve(value.size());
+    for (const QChar c : value) {
+        if (c == QLatin1Char('&'))
+            ampersands += QLatin1String("&amp;");
+        else
+            ampersands += c;
+    }
+    return BaseUtils::escapeHtmlString(ampersands);
 }
 
 // The tag written anew with its allowed attributes; empty when a required one is missing.
@@ -130,7 +147,7 @@ QString sanitizedTag(const AllowedTag &tag, const QStringRef &attributeText,
         }
         written << name;
         result += QLatin1Char(' ') + name + QStringLiteral("=\"")
-            + BaseUtils::escapeHtmlString(value) + QLatin1Char('"');
+            + attributeValue(value) + QLatin1Char('"');
     }
     if (tag.required && !written.contains(QLatin1String(tag.required)))
         return QString();
@@ -184,10 +201,14 @@ QString HtmlSanitizer::sanitize(const QString &markup)
         const AllowedTag *tag =
             match.hasMatch() ? findTag(match.captured(2).toLower()) : nullptr;
         const bool opening = match.hasMatch() && match.captured(1).isEmpty();
-        const QString written = tag && opening
+        QString written = tag && opening
             ? sanitizedTag(*tag, markup.midRef(position + match.capturedStart(3), match.capturedLength(3)),
                            match.capturedRef(3))
             : QString();
+        // Escaping can make a tag longer than the window: it is then shown as text, as a long
+        // tag given is, so that the result passes again unchanged.
+        if (written.size() > maxTagLength)
+            written.clear();
         if (!tag || (opening && written.isEmpty())) {
             // Anything that is not an allowed tag is shown as text, up to the next "<".
             int next = markup.indexOf(QLatin1Char('<'), position + 1);

@@ -1,8 +1,41 @@
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtTest>
 
+#include <baseutils.h>
 #include <htmlsanitizer.h>
 
 #include "testmain.h"
+
+namespace {
+
+// The addresses of the links and images in the markup, as a page reads them.
+QStringList addressesRead(const QString &markup)
+{
+    static const QRegularExpression address(QStringLiteral("<(?:a|img)\\b[^>]*\\b(?:href|src)=\"([^\"]*)\""));
+    QStringList addresses;
+    QRegularExpressionMatchIterator it = address.globalMatch(markup);
+    while (it.hasNext())
+        addresses << BaseUtils::unescapeHtmlString(it.next().captured(1));
+    return addresses;
+}
+
+// Readable in a failure message: every character outside printable ASCII as \uXXXX.
+QString shown(const QString &text)
+{
+    QString readable;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x20 && c.unicode() < 0x7f)
+            readable += c;
+        else
+            readable += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    }
+    return readable;
+}
+
+} // namespace
 
 class TestHtmlSanitizer : public QObject
 {
@@ -77,6 +110,217 @@ private slots:
         // What it writes passes it again unchanged: lists that restore these forms can rely
         // on them.
         QCOMPARE(HtmlSanitizer::sanitize(markup), markup);
+    }
+
+    // The address a page reads is the one that was checked, and a second pass changes nothing:
+    // no character reference is left in a written value for the page to decode again.
+    void secondPass_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QStringList>("addresses");
+
+        QTest::newRow("image with an escaped reference")
+            << "<img src=\"http://x/a&amp;#34;b\">" << "<img src=\"http://x/a&amp;#34;b\">"
+            << QStringList{"http://x/a&#34;b"};
+        QTest::newRow("link with an escaped reference")
+            << "<a href=\"http://x/a&amp;#34;b\">l</a>" << "<a href=\"http://x/a&amp;#34;b\">l</a>"
+            << QStringList{"http://x/a&#34;b"};
+        QTest::newRow("escaped quote reference in a query")
+            << "<a href='http://x/?q=&amp;quot;'>l</a>" << "<a href=\"http://x/?q=&amp;quot;\">l</a>"
+            << QStringList{"http://x/?q=&quot;"};
+        QTest::newRow("reference joined by a dropped control")
+            << QStringLiteral("<img src=http://x/&#3") + QChar(0) + QStringLiteral("4;>")
+            << "<img src=\"http://x/&amp;#34;\">" << QStringList{"http://x/&#34;"};
+        QTest::newRow("reference joined by a dropped control, no host")
+            << QStringLiteral("<img src=&#104;ttp:&#3") + QChar(0) + QStringLiteral("4;>")
+            << QStringLiteral("&lt;img src=&#104;ttp:&amp;#3") + QChar(0) + QStringLiteral("4;&gt;")
+            << QStringList();
+        QTest::newRow("title with an escaped reference")
+            << "<img src=http://e.org/a.png title=\"&amp;#34;\" alt='&amp;lt;b&amp;gt;'>"
+            << "<img src=\"http://e.org/a.png\" title=\"&amp;#34;\" alt=\"&amp;lt;b&amp;gt;\">"
+            << QStringList{"http://e.org/a.png"};
+        QTest::newRow("font with escaped references")
+            << "<font color=\"&amp;#39;red\" face=&amp;amp; size='&#51;'>c</font>"
+            << "<font color=\"&amp;#39;red\" face=\"&amp;amp;\" size=\"3\">c</font>" << QStringList();
+        // Escaping makes the tag longer than a tag may be: it is shown as text, as a long tag
+        // given is.
+        const QString ampersands(600, QLatin1Char('&'));
+        QTest::newRow("tag grown past the window by escaping")
+            << QStringLiteral("<font color=\"") + ampersands + QStringLiteral("\">c</font>")
+            << QStringLiteral("&lt;font color=&quot;") + QString(ampersands).replace(QLatin1String("&"), QLatin1String("&amp;"))
+                   + QStringLiteral("&quot;&gt;c")
+            << QStringList();
+    }
+
+    void secondPass()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, markup);
+        QFETCH(QStringList, addresses);
+
+        const QString once = HtmlSanitizer::sanitize(text);
+        QCOMPARE(shown(once), shown(markup));
+        QCOMPARE(shown(HtmlSanitizer::sanitize(once)), shown(once));
+        QCOMPARE(addressesRead(once), addresses);
+    }
+
+    // Web addresses need a host, for images and links alike; links may also be mail.
+    void hostRule_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<bool>("link");
+
+        QTest::newRow("http with a host") << "http://e.org/a.png" << true << true;
+        QTest::newRow("https with a host, capitals") << "HTTPS://E.org/a.png" << true << true;
+        QTest::newRow("address with a port") << "http://127.0.0.1:8080/" << true << true;
+        QTest::newRow("IPv6 host") << "http://[::1]/x" << true << true;
+        QTest::newRow("http without slashes") << "http:foo" << false << false;
+        QTest::newRow("https with one slash") << "https:/x.png" << false << false;
+        QTest::newRow("http with three slashes") << "http:///x" << false << false;
+        QTest::newRow("port without a host") << "http://:80/x" << false << false;
+        QTest::newRow("user without a host") << "http://user@/x" << false << false;
+        QTest::newRow("mail") << "mailto:a@b.c" << false << true;
+        QTest::newRow("relative") << "//e.org/a.png" << false << false;
+        QTest::newRow("file") << "file:///etc/passwd" << false << false;
+    }
+
+    void hostRule()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, image);
+        QFETCH(bool, link);
+
+        const QString escaped = BaseUtils::escapeHtmlString(address);
+        const QString picture = HtmlSanitizer::sanitize(QStringLiteral("<img src=\"%1\">").arg(escaped));
+        QCOMPARE(picture.startsWith(QLatin1String("<img src=")), image);
+        const QString anchor = HtmlSanitizer::sanitize(QStringLiteral("<a href=\"%1\">x</a>").arg(escaped));
+        QCOMPARE(anchor.startsWith(QLatin1String("<a href=")), link);
+        QCOMPARE(anchor.startsWith(QLatin1String("<a>")), !link);
+    }
+
+    // Inputs built from a small alphabet of pieces, mostly in the shape of tags so that the
+    // pieces meet inside attribute values, from a fixed seed: each passes a second time
+    // unchanged, and every address written reads back as an allowed one.
+    void generatedInputsPassAgainUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+
+        const QChar nul(0);
+        const QStringList names = {"b", "I", "a", "A", "img", "IMG", "font", "FONT", "br", "span",
+                                   "script", "td"};
+        const QStringList attributes = {"href", "src", "SRC", "title", "alt", "color", "face",
+                                        "size", "onerror", "style"};
+        // Half the pieces of a value come from those that make or break character references.
+        const QStringList references = {"&amp;", "&", "#34;", "&#3", "4;", "nbsp;", "amp;", "#",
+                                        QString(nul), "\x01"};
+        const QStringList pieces = {
+            "http://e.org/", "https://e.org", "http:", "//", "mailto:a@b.c", "javascript:", "x",
+            "/", "&#34;", "&#104;", "&quot;", "&#x09;", " ", "\t", "'", "\"", "<", ">",
+            QString(QChar(0xd800)), QString(QChar(0xdc00)), QStringLiteral("\U0001F600"),
+            QString(300, QLatin1Char('&'))};
+        const QStringList quotes = {"\"", "'", ""};
+        const QStringList blanks = {" ", "\n", "", "/"};
+        QRandomGenerator random(20240611);
+        const auto pick = [&random](const QStringList &from) {
+            return from.at(random.bounded(from.size()));
+        };
+        for (int row = 0; row < 4000; ++row) {
+            QString text;
+            for (int segment = random.bounded(1, 6); segment > 0; --segment) {
+                switch (random.bounded(4)) {
+                case 0: // text
+                    for (int i = random.bounded(1, 4); i > 0; --i)
+                        text += pick(random.bounded(2) ? references : pieces);
+                    break;
+                case 1: // a closing tag
+                    text += QStringLiteral("</") + pick(names) + QLatin1Char('>');
+                    break;
+                default: // an opening tag with attributes
+                    text += QLatin1Char('<') + pick(names);
+                    for (int i = random.bounded(4); i > 0; --i) {
+                        const QString quote = pick(quotes);
+                        text += pick(blanks) + pick(attributes) + QLatin1Char('=') + quote;
+                        for (int j = random.bounded(8); j > 0; --j)
+                            text += pick(random.bounded(2) ? references : pieces);
+                        text += quote;
+                    }
+                    text += pick(blanks) + QLatin1Char('>');
+                    break;
+                }
+            }
+            QTest::addRow("generated %d", row) << text;
+        }
+    }
+
+    void generatedInputsPassAgainUnchanged()
+    {
+        QFETCH(QString, text);
+
+        const QString once = HtmlSanitizer::sanitize(text);
+        QVERIFY2(HtmlSanitizer::sanitize(once) == once,
+                 qPrintable(shown(text) + QStringLiteral(" -> ") + shown(once)));
+        for (const QString &address : addressesRead(once)) {
+            const QUrl url(address, QUrl::StrictMode);
+            const bool web = (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+                && !url.host().isEmpty();
+            QVERIFY2(url.isValid() && (web || url.scheme() == QLatin1String("mailto")),
+                     qPrintable(shown(text) + QStringLiteral(" -> ") + shown(address)));
+            // What the page reads is written back the same way: nothing left to decode twice.
+            QVERIFY2(url.toString(QUrl::FullyEncoded) == address,
+                     qPrintable(shown(text) + QStringLiteral(" -> ") + shown(address)));
+        }
+    }
+
+    // A real page reads the attributes the sanitiser wrote: the address is the checked one,
+    // and no script of the markup runs. Images point at a closed port on this machine, so
+    // a handler that survived would run when their loading fails.
+    void pageReadsTheCheckedAddress_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("address");
+
+        QTest::newRow("image with an escaped reference")
+            << "<img src=\"http://127.0.0.1:1/a&amp;#34;b\" onerror=\"window.canary = 1\">"
+            << "document.images[0].getAttribute('src')" << "http://127.0.0.1:1/a&#34;b";
+        QTest::newRow("link with an escaped reference")
+            << "<a href=\"http://127.0.0.1:1/a&amp;#34;b\" onclick=\"window.canary = 1\">l</a>"
+            << "document.links[0].getAttribute('href')" << "http://127.0.0.1:1/a&#34;b";
+        QTest::newRow("reference joined by a dropped control")
+            << QStringLiteral("<img src=http://127.0.0.1:1/&#3") + QChar(0)
+                   + QStringLiteral("4;x onerror=window.canary=1>")
+            << "document.images[0].getAttribute('src')" << "http://127.0.0.1:1/&#34;x";
+        QTest::newRow("escaped quote closing the value")
+            << "<img src='http://127.0.0.1:1/&amp;quot; onerror=&amp;quot;window.canary=1'>"
+            << "document.images[0].getAttribute('src')"
+            << "http://127.0.0.1:1/&quot;onerror=&quot;window.canary=1";
+        QTest::newRow("title with an escaped reference")
+            << "<img src=http://127.0.0.1:1/a.png title='&amp;#34;&gt;&lt;script&gt;window.canary=1&lt;/script&gt;'>"
+            << "document.images[0].getAttribute('title')" << "&#34;><script>window.canary=1</script>";
+        QTest::newRow("hidden script link")
+            << "<a href=\"java&#x09;script:window.canary=1\">l</a>"
+            << "String(document.links.length) + document.body.innerHTML.indexOf('href')" << "0-1";
+    }
+
+    void pageReadsTheCheckedAddress()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, script);
+        QFETCH(QString, address);
+
+        QWebPage page;
+        QSignalSpy loaded(&page, &QWebPage::loadFinished);
+        page.mainFrame()->setHtml(QStringLiteral("<html><body>") + HtmlSanitizer::sanitize(text)
+                                  + QStringLiteral("</body></html>"),
+                                  QUrl(QStringLiteral("http://127.0.0.1:1/")));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.count(), 1, 30000);
+        const auto run = [&page](const QString &code) {
+            return page.mainFrame()->evaluateJavaScript(code).toString();
+        };
+        QCOMPARE(run(script), address);
+        QCOMPARE(run(QStringLiteral("typeof window.canary")), QStringLiteral("undefined"));
     }
 
     void aPairAtTheWindowsEnd()
