@@ -36,6 +36,33 @@ int secondsOf(const QDateTime &time)
     return int(Database::dateTimeToInt(time));
 }
 
+// The page template with every "{TITLE}" and "{ARCHIVE}" replaced in one pass: what is put
+// in is never searched for a marker.
+QString filledPage(const QString &page, const QString &title, const QString &archive)
+{
+    const QLatin1String titleMarker("{TITLE}");
+    const QLatin1String archiveMarker("{ARCHIVE}");
+    QString filled;
+    filled.reserve(page.size() + title.size() + archive.size());
+    int from = 0;
+    int at = page.indexOf(QLatin1Char('{'));
+    while (at >= 0) {
+        const QStringRef rest = page.midRef(at);
+        const bool isTitle = rest.startsWith(titleMarker);
+        if (isTitle || rest.startsWith(archiveMarker)) {
+            filled.append(page.midRef(from, at - from));
+            filled += isTitle ? title : archive;
+            from = at + (isTitle ? titleMarker.size() : archiveMarker.size());
+            at = from;
+        } else {
+            ++at;
+        }
+        at = page.indexOf(QLatin1Char('{'), at);
+    }
+    filled.append(page.midRef(from));
+    return filled;
+}
+
 } // namespace
 
 Archiver::Archiver()
@@ -227,7 +254,8 @@ void Archiver::exportFullArchive(bool quiet)
         body += QStringLiteral("\t\t</tbody></table>\n\n");
     }
 
-    closeExportFile(file, QString(), body);
+    if (!closeExportFile(file, QString(), body))
+        return;
     if (!quiet)
         QMessageBox::information(nullptr, tr("Zakończono"), tr("Archiwum zostało zapisane."),
                                  QMessageBox::Ok, QMessageBox::NoButton);
@@ -256,7 +284,7 @@ QString Archiver::prepareExportHeader(const QString &title)
         + QStringLiteral("\t\t<tbody>\n");
 }
 
-void Archiver::closeExportFile(QFile *file, const QString &title, const QString &archive)
+bool Archiver::closeExportFile(QFile *file, const QString &title, const QString &archive)
 {
     QString pageTitle = title;
     QString content = archive;
@@ -276,11 +304,19 @@ void Archiver::closeExportFile(QFile *file, const QString &title, const QString 
     } else {
         LOG_WARNING() << "!!! export template missing:" << templateFile.fileName();
     }
-    page.replace(QLatin1String("{TITLE}"), BaseUtils::escapeHtmlString(pageTitle));
-    page.replace(QLatin1String("{ARCHIVE}"), content);
-
-    file->write(page.toUtf8());
     templateFile.close();
-    file->close();
+
+    const QByteArray bytes =
+        filledPage(page, BaseUtils::escapeHtmlString(pageTitle), content).toUtf8();
+    // The file is buffered: a full disk may show only when it is flushed or closed.
+    bool written = file->write(bytes) == bytes.size() && file->flush();
+    if (written) {
+        file->close();
+        written = file->error() == QFileDevice::NoError;
+    }
+    if (!written)
+        LOG_WARNING() << "!!! the export file was not written:" << file->fileName()
+                      << file->errorString();
     delete file;
+    return written;
 }

@@ -24,8 +24,9 @@ public:
     // writing when that succeeded.
     static QFile *openExportFile(bool quiet);
     // Fills the page template with the title (plain text; null for the default one) and
-    // the archive markup, writes it to the file and destroys the file object.
-    static void closeExportFile(QFile *file, const QString &title, const QString &archive);
+    // the archive markup, writes it to the file and destroys the file object. False, and
+    // logged, when the page could not be written whole.
+    static bool closeExportFile(QFile *file, const QString &title, const QString &archive);
     // The heading and table head for a title given as plain text.
     static QString prepareExportHeader(const QString &title);
 

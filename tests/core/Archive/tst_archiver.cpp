@@ -1,10 +1,13 @@
 // The conversation archiver: messages by thread time-out, the switches and temporary rows,
 // SMS, descriptions, file transfers, conferences, clearing, and the HTML export.
 
+#include <QFileDialog>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <baseutils.h>
 #include <testmain.h>
 
 #include "archiver.h"
@@ -12,6 +15,7 @@
 #include "database.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
+#include "modalboxresponder.h"
 #include "otherthread.h"
 #include "scratchdatabase.h"
 #include "settings.h"
@@ -633,6 +637,100 @@ private slots:
         QFile written(home.path() + QStringLiteral("/untitled.html"));
         QVERIFY(written.exists());
         QCOMPARE(written.size(), 0);
+    }
+
+    // The template is filled in one pass: a marker that the title or the archive brings in
+    // stays as it is.
+    void exportTitleHoldingMarkers_data()
+    {
+        QTest::addColumn<QString>("title");
+
+        QTest::newRow("archive marker") << QStringLiteral("{ARCHIVE}");
+        QTest::newRow("title marker") << QStringLiteral("{TITLE}");
+        QTest::newRow("both, with markup") << QStringLiteral("<b>{TITLE}</b> & {ARCHIVE}{");
+    }
+
+    void exportTitleHoldingMarkers()
+    {
+        QFETCH(QString, title);
+
+        QFile page(scratch->scratch.dataDir() + QStringLiteral("/export.html"));
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<title>{TITLE}</title>{{ARCHIVE}}{archive}<footer>{TITLE}</footer>");
+        page.close();
+        const QString target = home.path() + QStringLiteral("/titled.html");
+        auto *file = new QFile(target);
+        QVERIFY(file->open(QIODevice::WriteOnly));
+        const QString archive = QStringLiteral("rows {TITLE} {ARCHIVE}");
+        QVERIFY(Archiver::closeExportFile(file, title, archive));
+
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString escaped = BaseUtils::escapeHtmlString(title);
+        QCOMPARE(QString::fromUtf8(written.readAll()),
+                 QStringLiteral("<title>") + escaped + QStringLiteral("</title>{")
+                     + Archiver::prepareExportHeader(title) + archive
+                     + QStringLiteral("}{archive}<footer>") + escaped + QStringLiteral("</footer>"));
+    }
+
+    // A write that fails (here the device that is always full) is logged and never reported
+    // as saved; a write that succeeds is.
+    void exportToAFileThatRefusesWrites_data()
+    {
+        QTest::addColumn<bool>("quiet");
+        QTest::addColumn<bool>("full");
+
+        QTest::newRow("quiet, full") << true << true;
+        QTest::newRow("asked, full") << false << true;
+        QTest::newRow("asked, writable") << false << false;
+    }
+
+    void exportToAFileThatRefusesWrites()
+    {
+        QFETCH(bool, quiet);
+        QFETCH(bool, full);
+
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
+                            scratch->scratch.dataDir() + QStringLiteral("/export.html")));
+        const QString target = home.path() + QStringLiteral("/untitled.html");
+        QFile::remove(target);
+        const auto removeTarget = qScopeGuard([&target] { QFile::remove(target); });
+        if (full) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("export file was not written")));
+        } else {
+            QFile older(target);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+        }
+
+        // The save dialog is answered with the target, and its question whether to replace
+        // the file with "Yes".
+        ModalBoxResponder boxes;
+        boxes.click(QStringLiteral("Yes"));
+        bool chosen = false;
+        QTimer chooser;
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            chooser.stop();
+            chosen = true;
+            dialog->selectFile(target);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        chooser.start(10);
+        archiver->exportFullArchive(quiet);
+
+        QCOMPARE(chosen, !quiet);
+        if (chosen)
+            QCOMPARE(boxes.boxes.value(0).answer, QStringLiteral("Yes"));
+        QStringList texts;
+        for (const ModalBoxResponder::Box &box : qAsConst(boxes.boxes))
+            texts << box.text;
+        QCOMPARE(texts.contains(QStringLiteral("Archiwum zostało zapisane.")), !quiet && !full);
+        if (!full)
+            QVERIFY(QFileInfo(target).size() > 0);
     }
 };
 
