@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMutexLocker>
+#include <QPointer>
 #include <QPushButton>
 #include <QThread>
 
@@ -20,9 +21,9 @@ QString withoutAmpersands(QString label)
 }
 
 // No application object, or one being torn down: no GUI thread will show a question.
-bool hasNoGuiThread()
+bool hasNoGuiThread(const QPointer<QCoreApplication> &application)
 {
-    return !QCoreApplication::instance() || QCoreApplication::closingDown();
+    return !application || QCoreApplication::closingDown();
 }
 
 bool isRunnable(const ActionHandle *handle)
@@ -82,15 +83,17 @@ void ActionMessageBox::show(QMessageBox::Icon icon, const QString &title, const 
                          " labels and a fall-back answer:" << title;
         return;
     }
-    if (hasNoGuiThread()) {
+    // Read once: an application object deleted from here on is seen as gone, never used.
+    const QPointer<QCoreApplication> application = QCoreApplication::instance();
+    QThread *const guiThread = application ? application->thread() : nullptr;
+    if (!guiThread || hasNoGuiThread(application)) {
         LOG_WARNING() << "!!! ActionMessageBox: no GUI thread to ask, the fall-back answer"
                       << handle->defaultResult << "is taken:" << title;
         handle->result.storeRelease(handle->defaultResult);
         return;
     }
     const Data request{icon, title, text, handle};
-    const QCoreApplication *application = QCoreApplication::instance();
-    if (QThread::currentThread() == application->thread()) {
+    if (QThread::currentThread() == guiThread) {
         // Sleeping here would keep loop() from ever showing the question.
         runLocal(request);
         return;
@@ -101,7 +104,7 @@ void ActionMessageBox::show(QMessageBox::Icon icon, const QString &title, const 
     }
     while (handle->result.loadAcquire() == -1) {
         PublicQThread::publicMSleep(pollInterval);
-        if (!hasNoGuiThread())
+        if (!hasNoGuiThread(application))
             continue;
         // The application went while the question waited: nobody will show it now.
         QMutexLocker locker(&mutex);

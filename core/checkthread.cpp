@@ -45,6 +45,14 @@ QSharedPointer<CheckTask> CheckThread::getCurrentTask()
     return currentTask;
 }
 
+QSharedPointer<CheckTask> CheckThread::getUnfinishedTask()
+{
+    QMutexLocker locker(&mutex);
+    if (!currentTask || (state != CheckThreadAssigned && !currentTask->isRunning()))
+        return {};
+    return currentTask;
+}
+
 QSharedPointer<CheckTask> CheckThread::cancelCurrentTask()
 {
     QMutexLocker locker(&mutex);

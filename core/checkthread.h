@@ -40,6 +40,9 @@ public:
     // Accepts a live task when idle; the next tick starts it.
     bool execTask(QWeakPointer<CheckTask> task);
     QSharedPointer<CheckTask> getCurrentTask();
+    // The current task while its run may still go on: null once the task has stopped, even
+    // before the next tick reports it.
+    QSharedPointer<CheckTask> getUnfinishedTask();
     // Takes back an unstarted task, or asks the running one to cancel at the next tick.
     QSharedPointer<CheckTask> cancelCurrentTask();
     // Terminates the thread at once and gives up the current task.

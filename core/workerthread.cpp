@@ -286,8 +286,10 @@ void WorkerThread::moveToReadyQueue(QList<QWeakPointer<CheckTask>> tasks, bool u
                 strong->migrateToThread(checkThread);
         }
     }
+    // A run that has already ended no longer serves a new urgent request, even while the
+    // check thread has yet to report it: its task is queued again, or the request would be lost.
     const QSharedPointer<CheckTask> current =
-        checkThread ? checkThread->getCurrentTask() : QSharedPointer<CheckTask>();
+        checkThread ? checkThread->getUnfinishedTask() : QSharedPointer<CheckTask>();
 
     if (!urgent) {
         for (const QWeakPointer<CheckTask> &task : qAsConst(tasks)) {

@@ -4,6 +4,7 @@
 // A clock the test moves by hand and check tasks that write what happens to them into a journal.
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QStringList>
 #include <QThread>
 
@@ -68,11 +69,14 @@ public:
     bool isEnabled() const override { return enabled; }
     void start() override
     {
+        QSemaphore *const hold = holdInStart;
         startThread = QThread::currentThread();
         running = !endsOnStart;
         note(QStringLiteral("start()"));
         if (reportsOnStart)
             emit finishedOK();
+        if (hold)
+            hold->acquire();
     }
     void abort() override
     {
@@ -102,6 +106,9 @@ public:
     std::atomic<bool> endsOnAbort{false};
     std::atomic<bool> endsOnCancel{false};
     bool movable = true;
+    // When set, start() waits for a permit of it before it returns, so the check thread
+    // stays inside the run it has already marked as ended or running.
+    std::atomic<QSemaphore *> holdInStart{nullptr};
     std::atomic<QThread *> startThread{nullptr};
     std::atomic<QThread *> hookThread{nullptr};
 

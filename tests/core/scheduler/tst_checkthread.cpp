@@ -34,7 +34,7 @@ void TestCheckThread::transitions_data()
     QTest::addColumn<int>("state");
 
     // Steps: exec / exec2 (another live task) / execDead, tick, take (cancelCurrentTask),
-    // end (the task stops running), kill, +N (clock moves N ms).
+    // end (the task stops running), busy (getUnfinishedTask), kill, +N (clock moves N ms).
     QTest::newRow("idle accepts a live task")
         << "exec" << false << "exec:true" << int(CheckThreadAssigned);
     QTest::newRow("idle refuses a dead task")
@@ -97,6 +97,23 @@ void TestCheckThread::transitions_data()
         << "exec,tick,+120001,tick,take" << false
         << "exec:true,T.start(),heartbeat,T.abort(),take:T"
         << int(CheckThreadAbortSent);
+    QTest::newRow("unfinished: none when idle")
+        << "busy" << false << "busy:null" << int(CheckThreadIdle);
+    QTest::newRow("unfinished: assigned")
+        << "exec,busy" << false << "exec:true,busy:T" << int(CheckThreadAssigned);
+    QTest::newRow("unfinished: running")
+        << "exec,tick,busy" << false << "exec:true,T.start(),busy:T" << int(CheckThreadRunning);
+    QTest::newRow("unfinished: ended, not yet reported")
+        << "exec,tick,end,busy" << false << "exec:true,T.start(),busy:null"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: ended in start")
+        << "exec,tick,busy" << true << "exec:true,T.start(),busy:null" << int(CheckThreadRunning);
+    QTest::newRow("unfinished: cancel sent, still running")
+        << "exec,tick,take,tick,busy" << false << "exec:true,T.start(),take:T,T.cancel(),busy:T"
+        << int(CheckThreadCancelSent);
+    QTest::newRow("unfinished: cancel sent, ended")
+        << "exec,tick,take,tick,end,busy" << false
+        << "exec:true,T.start(),take:T,T.cancel(),busy:null" << int(CheckThreadCancelSent);
     QTest::newRow("take on idle") << "take" << false << "take:null" << int(CheckThreadIdle);
     QTest::newRow("kill gives up the task")
         << "exec,tick,kill" << false << "exec:true,T.start(),kill:T" << int(CheckThreadIdle);
@@ -161,6 +178,8 @@ void TestCheckThread::transitions()
             journal.write(accepted(thread.execTask(dead)));
         else if (step == "tick")
             thread.tick();
+        else if (step == "busy")
+            journal.write("busy:" + name(thread.getUnfinishedTask()));
         else if (step == "take")
             journal.write("take:" + name(thread.cancelCurrentTask()));
         else if (step == "end")

@@ -1,3 +1,5 @@
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -5,6 +7,7 @@
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginhelper.h"
 #include "Plugin/timeoutplugin.h"
+#include "PluginsControllers/communitypluginscontroller.h"
 #include "checkthread.h"
 #include "eventproxy.h"
 #include "eventproxyfactory.h"
@@ -27,6 +30,14 @@ public:
     void cancel() override { finishWithoutStatus(); }
 };
 
+// A module controller of the test's own, apart from the process-wide one.
+class CommunityBar : public CommunityPluginsController
+{
+    Q_OBJECT
+public:
+    CommunityBar() = default;
+};
+
 } // namespace
 
 class TestSchedulerPlugins : public QObject
@@ -39,6 +50,7 @@ private slots:
     void accountIsCheckedOnTheCheckThread();
     void urgentValidationPreemptsARunningCheck();
     void hangingCheckIsAbortedThenAbandoned();
+    void downloadNowAsACheckEnds();
 
 private:
     QSharedPointer<TimeoutPlugin> createAccount(const QString &name);
@@ -206,6 +218,44 @@ void TestSchedulerPlugins::hangingCheckIsAbortedThenAbandoned()
                               Qt::BlockingQueuedConnection);
     QCOMPARE(stuck->getError()->getMessage(), QStringLiteral("Błąd połączenia"));
     QCOMPARE(journal.count("s1.finished@check"), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+}
+
+void TestSchedulerPlugins::downloadNowAsACheckEnds()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    const QSharedPointer<TimeoutPlugin> account = createAccount(QStringLiteral("d1"));
+    QVERIFY(account);
+    CommunityBar bar;
+    bar.setScheduler(scheduler);
+    bar.insertAccount(account, true);
+    QSignalSpy finished(&bar, &TimeoutPluginController::downloadNowFinished);
+
+    // The check thread stops right after the account has announced the end of a run, before
+    // it gets back to its tick.
+    QSemaphore ended;
+    QSemaphore resume;
+    const QMetaObject::Connection holder = connect(
+        account.data(), &TimeoutPlugin::checkFinished, this,
+        [&] {
+            ended.release();
+            resume.acquire();
+        },
+        Qt::DirectConnection);
+    const auto releaseCheckThread = qScopeGuard([&] {
+        disconnect(holder);
+        resume.release();
+    });
+    scheduler->enqueue(account.toWeakRef());
+    QVERIFY(ended.tryAcquire(1, 20000));
+    disconnect(holder);
+
+    // Joins the run that is over: the end it waits for has already been announced.
+    bar.downloadNow();
+    resume.release();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(journal.count("d1.started@check"), 2);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
 }
 

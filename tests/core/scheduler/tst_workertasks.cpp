@@ -1,5 +1,7 @@
+#include <QScopeGuard>
 #include <QtTest>
 
+#include "checkthread.h"
 #include "schedulerfakes.h"
 #include "testmain.h"
 #include "workerthread.h"
@@ -15,6 +17,8 @@ private slots:
     void readyTasksRunInQueueOrder();
     void urgentTaskPreemptsTheRunningOne();
     void urgentListStandsInReverseOrder();
+    void urgentRequestAsTheRunEnds_data();
+    void urgentRequestAsTheRunEnds();
     void singleShotWrapperLeavesTheSchedule();
     void unscheduleRemovesEveryWrapperOfTheTask();
 
@@ -133,6 +137,55 @@ void TestWorkerTasks::urgentListStandsInReverseOrder()
                             "X.start(),X.afterFinish(),R.start()"));
     blocker->running = false;
     QTRY_COMPARE_WITH_TIMEOUT(journal.count("R.afterFinish()"), 1, 10000);
+}
+
+void TestWorkerTasks::urgentRequestAsTheRunEnds_data()
+{
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<QString>("expected");
+
+    // The check thread reports a stopped run only at its next tick: a request in between
+    // is queued again rather than served by the run that is over.
+    QTest::newRow("ended, not yet reported")
+        << true << 1 << "E.start(),E.afterFinish(),E.start(),E.afterFinish()";
+    // A run that goes on serves the request: the task never runs twice at once.
+    QTest::newRow("still running") << false << 0 << "E.start(),E.afterFinish()";
+}
+
+void TestWorkerTasks::urgentRequestAsTheRunEnds()
+{
+    QFETCH(bool, ended);
+    QFETCH(int, queued);
+    QFETCH(QString, expected);
+
+    auto *checkThread = qobject_cast<CheckThread *>(scheduler->getCheckThread());
+    QVERIFY(checkThread);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        checkThread->canExecTask() && scheduler->getReadyTasks().isEmpty(), 10000);
+    journal.clear();
+    QSemaphore hold;
+    const QSharedPointer<FakeTask> task(new FakeTask(QStringLiteral("E"), &journal));
+    task->endsOnStart = ended;
+    task->holdInStart = &hold;
+    // The check thread must never stay blocked, whatever the outcome.
+    const auto releaseHold = qScopeGuard([&] {
+        task->holdInStart = nullptr;
+        hold.release();
+    });
+
+    scheduler->enqueue(task.toWeakRef(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count("E.start()"), 1, 10000);
+    // The check thread now waits inside start(); it cannot tick until the hold is released.
+    scheduler->enqueue(task.toWeakRef(), true);
+    QCOMPARE(scheduler->getReadyTasks().size(), queued);
+    task->holdInStart = nullptr;
+    hold.release();
+    task->running = false;
+
+    QTRY_COMPARE_WITH_TIMEOUT(journal.joined(), expected, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(scheduler->getReadyTasks().isEmpty(), 10000);
+    QCOMPARE(journal.count("E.cancel()"), 0);
 }
 
 void TestWorkerTasks::singleShotWrapperLeavesTheSchedule()
