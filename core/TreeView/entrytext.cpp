@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <limits>
+
 #include <logline.h>
 
 namespace {
@@ -13,6 +15,9 @@ const QLatin1String escapedOpen("&lt;");
 const QLatin1String escapedClose("&gt;");
 const QLatin1String escapedBreak("&lt;br/&gt;");
 const QLatin1String realBreak("<br/>");
+// No text holds this many characters, so a larger limit cuts nothing; the sums made with a
+// limit stay within int.
+constexpr int noCut = std::numeric_limits<int>::max() / 2;
 
 // The body's text with its tags stripped and "<" and ">" escaped, made only as far as it
 // is asked for: an excerpt needs the first few hundred characters of a long body.
@@ -167,8 +172,9 @@ namespace {
 
 // The excerpt of a body whose line breaks are escaped, and whether making it read the body to
 // its end.
-QString excerptOf(const QString &body, int limit, bool breaksBeforeCut, bool *readToEnd)
+QString excerptOf(const QString &body, int givenLimit, bool breaksBeforeCut, bool *readToEnd)
 {
+    const int limit = qBound(0, givenLimit, noCut);
     StrippedBody stripped(body);
     // Enough for the usual case at once; entities and line breaks around the limit may ask
     // for more.

@@ -3,6 +3,7 @@
 
 #include <QDesktopServices>
 
+#include <limits>
 #include <random>
 
 #include "Plugin/blogplugin.h"
@@ -187,6 +188,37 @@ private slots:
                     }
                 }
             }
+        }
+    }
+
+    // A negative limit acts as 0, one beyond any text's length as no cut; neither hangs nor
+    // overflows.
+    void limitsOutOfRange_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("cutsNothing");
+        QTest::newRow("-1") << -1 << false;
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("-11") << -11 << false;
+        QTest::newRow("INT_MIN") << std::numeric_limits<int>::min() << false;
+        QTest::newRow("INT_MAX - 80") << std::numeric_limits<int>::max() - 80 << true;
+        QTest::newRow("INT_MAX - 79") << std::numeric_limits<int>::max() - 79 << true;
+        QTest::newRow("INT_MAX") << std::numeric_limits<int>::max() << true;
+    }
+
+    void limitsOutOfRange()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, cutsNothing);
+        const QString body = QStringLiteral("&amp;x<b>bold</b> a > b<br>line &lt;br /&gt; end ").repeated(50);
+        const QString whole = QStringLiteral("&amp;xbold a &gt; b<br/>line <br/> end ").repeated(50);
+        QString escaped = body;
+        EntryText::escapeBodyBreaks(escaped);
+        for (const bool breaksBeforeCut : {false, true}) {
+            const QString expected = EntryText::excerpt(escaped, cutsNothing ? 4 * body.size() : 0, breaksBeforeCut);
+            QCOMPARE(expected, cutsNothing ? whole : QStringLiteral("&amp;"));
+            QCOMPARE(EntryText::excerpt(escaped, limit, breaksBeforeCut), expected);
+            QCOMPARE(EntryText::excerptOfRawBody(body, limit, breaksBeforeCut), expected);
         }
     }
 
