@@ -137,3 +137,13 @@ void DisplayStates::removeAccount(AccountState *account)
     if (account)
         accounts.remove(account->id);
 }
+
+void DisplayStates::forgetIds(const QSharedPointer<ProtocolPlugin> &plugin)
+{
+    if (!plugin)
+        return;
+    for (const std::unique_ptr<AccountState> &account : records) {
+        if (account->plugin == plugin)
+            account->forgetAccountId();
+    }
+}

@@ -43,6 +43,8 @@ public:
     void removeAccount(QSharedPointer<ProtocolPlugin> plugin);
     void removeAccount(QSharedPointer<CommunityPlugin> plugin);
     void removeAccount(AccountState *account);
+    // Every record made from the account, in the table or not, asks it for its id again.
+    void forgetIds(const QSharedPointer<ProtocolPlugin> &plugin);
 
     QHash<QString, AccountState *> accounts;
     GlobalState *globalIcon = nullptr;
