@@ -793,7 +793,8 @@ private slots:
         AccountState *old = record(oldId);
         QVERIFY(old);
         // The record's own writes come last before the rename.
-        controller->changeSingleState(oldId, Protocol::StateAway, QStringLiteral("przed"), false, false);
+        const QString before = QStringLiteral("przed");
+        controller->changeSingleState(oldId, Protocol::StateAway, before, false, false);
         QVERIFY(!old->isOutdated());
         newRuns();
 
@@ -838,7 +839,7 @@ private slots:
         case SettingsReported:
             world->settings()[entry + QStringLiteral(".id")] = written;
             // Equal to the new record's start state: the report writes nothing.
-            emit account->protocolAccountState(report(account, Protocol::StateAway, QStringLiteral("przed")));
+            emit account->protocolAccountState(report(account, Protocol::StateAway, before));
             break;
         }
         const QString newId = account->getId();

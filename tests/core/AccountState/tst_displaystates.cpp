@@ -32,6 +32,18 @@ private:
 
     QString nextKey() { return QStringLiteral("k%1").arg(++accounts); }
 
+    // A loaded account of its own, its login its key.
+    QSharedPointer<ProtocolPlugin> freshIm()
+    {
+        const QString login = nextKey();
+        return world->addImAccount(login, PresenceWorld::imProperties(login));
+    }
+    QSharedPointer<CommunityPlugin> freshCommunity()
+    {
+        const QString login = nextKey();
+        return world->addCommunityAccount(login, {{QStringLiteral("login"), login}});
+    }
+
     void load(StateSettings &settings, bool useLast, int defaultState)
     {
         world->setStatusOptions(useLast, defaultState, QString());
@@ -171,9 +183,7 @@ private slots:
     {
         StateSettings settings;
         load(settings, true, 1);
-        const QString login = nextKey();
-        const QSharedPointer<ProtocolPlugin> plugin =
-            world->addImAccount(login, PresenceWorld::imProperties(login));
+        const QSharedPointer<ProtocolPlugin> plugin = freshIm();
         DisplayStates table;
         QPointer<AccountState> first = table.addAccount(plugin, settings);
         first->currentState.description = QStringLiteral("marked");
@@ -243,12 +253,8 @@ private slots:
         StateSettings settings;
         load(settings, true, 1);
         DisplayStates table;
-        const QString login = nextKey();
-        const QSharedPointer<ProtocolPlugin> plugin =
-            world->addImAccount(login, PresenceWorld::imProperties(login));
-        const QString community = nextKey();
-        const QSharedPointer<CommunityPlugin> portal =
-            world->addCommunityAccount(community, {{QStringLiteral("login"), community}});
+        const QSharedPointer<ProtocolPlugin> plugin = freshIm();
+        const QSharedPointer<CommunityPlugin> portal = freshCommunity();
         QPointer<AccountState> record = table.addAccount(plugin, settings);
         table.addAccount(portal, settings);
 
@@ -272,12 +278,8 @@ private slots:
     {
         StateSettings settings;
         load(settings, true, 1);
-        const QString login = nextKey();
-        const QSharedPointer<ProtocolPlugin> plugin =
-            world->addImAccount(login, PresenceWorld::imProperties(login));
-        const QString community = nextKey();
-        const QSharedPointer<CommunityPlugin> portal =
-            world->addCommunityAccount(community, {{QStringLiteral("login"), community}});
+        const QSharedPointer<ProtocolPlugin> plugin = freshIm();
+        const QSharedPointer<CommunityPlugin> portal = freshCommunity();
         QList<QPointer<QObject>> made;
         {
             DisplayStates table;
