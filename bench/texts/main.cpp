@@ -1,10 +1,15 @@
 // Outside texts and files at sizes from 100 KB to 1 MB: escaping, unescaping and sanitising
 // runs of "&", the banner placement behind "<div" openings that never end, a community
-// link encoded level upon level, and icon libraries whose directories share their entries.
+// link encoded level upon level, icon libraries whose directories share their entries, a blog
+// row's excerpt of a line break's start followed by a run of blanks or slashes, and a tooltip
+// of status line breaks.
 // Each line gives the size, the figure, the cost per byte, the floor (one plain pass of the
-// same kind over the same input) and the ratio; a linear case keeps its cost per byte.
+// same kind over the same input; for the blog excerpt a plain copy) and the ratio; a linear
+// case keeps its cost per byte.
 // Goals: escaping 1 MB of "&" under 50 ms; a crafted 1 MB icon library read in under 1 s;
-// every case linear.
+// the blog excerpt of "&lt;br" and 1 Mi blanks, or slashes, under 30 ms, its cost per
+// character at 1 Mi within 2x that at 64 Ki; the tooltip of 8 Mi "<br/>" under 300 ms, its
+// cost per character at 8 Mi within 2x that at 1 Mi; every case linear.
 // Usage: bench-texts [case name part] [sizes in KB ...]
 
 #include <QApplication>
@@ -18,6 +23,7 @@
 #include <htmlsanitizer.h>
 
 #include "TreeView/communityitem.h"
+#include "TreeView/entrytext.h"
 #include "htmlparser.h"
 #include "iconlibraryreader.h"
 #include "iconlibrarywriter.h"
@@ -104,6 +110,22 @@ QUrl deepLink(int bytes)
                 + QStringLiteral("41"));
 }
 
+// The start of an escaped line break, then the run that may still lead to its end.
+QString breakThenBlanks(int bytes)
+{
+    return QStringLiteral("&lt;br") + QString(bytes, QLatin1Char(' '));
+}
+
+QString breakThenSlashes(int bytes)
+{
+    return QStringLiteral("&lt;br") + QString(bytes, QLatin1Char('/'));
+}
+
+QString lineBreaks(int bytes)
+{
+    return repeated(QStringLiteral("<br/>"), bytes);
+}
+
 QByteArray craftedLibrary(int bytes)
 {
     // Three directories of eight bytes an entry.
@@ -134,6 +156,17 @@ void unescape(const QString &text)
 void sanitize(const QString &text)
 {
     HtmlSanitizer::sanitize(text);
+}
+
+// A blog row's excerpt.
+void blogExcerpt(const QString &body)
+{
+    EntryText::excerptOfRawBody(body, 390, true);
+}
+
+void tooltip(const QString &description)
+{
+    BaseUtils::unescapeHtmlDescription(description);
 }
 
 void placeBanner(const QString &page)
@@ -175,6 +208,16 @@ void replaceLessThan(const QString &text)
     QString(text).replace(QLatin1Char('<'), QLatin1String("&lt;"));
 }
 
+void copy(const QString &text)
+{
+    QString(text.constData(), text.size());
+}
+
+void replaceSlashes(const QString &text)
+{
+    QString(text).replace(QLatin1Char('/'), QLatin1Char(' '));
+}
+
 void countLessThan(const QString &text)
 {
     text.count(QLatin1Char('<'));
@@ -206,8 +249,36 @@ const QList<Case> &cases()
         inputCase<QUrl>("community link %2525...", deepLink, openLink, decodeOnce),
         inputCase<QByteArray>("icon library, shared directories", craftedLibrary, readLibrary, countZeros),
         inputCase<QByteArray>("icon library, distinct directories", wideLibrary, readLibrary, countZeros),
+        inputCase<QString>("blog excerpt, &lt;br then blanks", breakThenBlanks, blogExcerpt, copy),
+        inputCase<QString>("blog excerpt, &lt;br then slashes", breakThenSlashes, blogExcerpt, copy),
+        inputCase<QString>("tooltip of <br/>", lineBreaks, tooltip, replaceSlashes),
     };
     return all;
+}
+
+struct Size
+{
+    int bytes;
+    const char *name;
+};
+
+// A case at a small and a large size: the time at the large one, and the cost per character
+// (one byte each) of the figure and of the floor at both. Linear: the figure's cost at the
+// large size within 2x that at the small one.
+void linearGoal(const char *what, const char *caseName, Size small, Size large, double goalMs)
+{
+    const auto one = std::find_if(cases().cbegin(), cases().cend(),
+                                  [caseName](const Case &known) { return qstrcmp(known.name, caseName) == 0; });
+    const auto perByte = [](double ms, Size size) { return ms * 1e6 / size.bytes; };
+    const double largeTime = fastestRun(rounds, one->figure(large.bytes));
+    const double smallCost = perByte(fastestRun(rounds, one->figure(small.bytes)), small);
+    const double largeCost = perByte(largeTime, large);
+    const double smallFloor = perByte(fastestRun(rounds, one->floor(small.bytes)), small);
+    const double largeFloor = perByte(fastestRun(rounds, one->floor(large.bytes)), large);
+    std::printf("goal: %s in %.2f ms (goal < %.0f ms); %.2f ns/character at %s, %.2f at %s, ratio %.2f "
+                "(goal <= 2); floor %.2f and %.2f ns/character\n",
+                what, largeTime, goalMs, smallCost, small.name, largeCost, large.name, largeCost / smallCost,
+                smallFloor, largeFloor);
 }
 
 } // namespace
@@ -250,5 +321,12 @@ int main(int argc, char *argv[])
     const QByteArray crafted = craftedLibrary(1024 * 1024);
     const double library = fastestRun(rounds, [&crafted] { readLibrary(crafted); });
     std::printf("goal: a crafted 1 MB icon library read in %.2f ms (goal < 1000 ms)\n", library);
+    constexpr int mebi = 1024 * 1024;
+    linearGoal("blog excerpt of \"&lt;br\" and 1 Mi blanks", "blog excerpt, &lt;br then blanks",
+               {64 * 1024, "64 Ki"}, {mebi, "1 Mi"}, 30);
+    linearGoal("blog excerpt of \"&lt;br\" and 1 Mi slashes", "blog excerpt, &lt;br then slashes",
+               {64 * 1024, "64 Ki"}, {mebi, "1 Mi"}, 30);
+    linearGoal("tooltip of 8 Mi \"<br/>\"", "tooltip of <br/>", {5 * mebi, "1 Mi breaks"},
+               {40 * mebi, "8 Mi breaks"}, 300);
     return 0;
 }

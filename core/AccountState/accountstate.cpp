@@ -67,19 +67,41 @@ void AccountState::saveLastState(State state)
     // A search of the registry by id per change would make a change of every account grow
     // with the square of their number.
     QSharedPointer<ProtocolPlugin> account = plugin.toStrongRef();
-    if (account && account->getId() != id)
+    const bool own = account && accountId(*account) == id;
+    if (!own)
         account.reset();
     if (!account && AccountsLoader::hasInstance())
         account = AccountsLoader::getInstance()->getProtocolAccountById(id);
     if (!account)
         return;
+    const quint64 before = account->propertiesRevision();
     account->setProperty(QStringLiteral("lastDescription"), QVariant(state.description), false);
     account->setProperty(QStringLiteral("lastState"), QVariant(static_cast<int>(state.state)),
                          false);
+    // These two writes leave the id as it was; any other write in between asks again.
+    if (own && seenRevision == before && account->propertiesRevision() == before + 2)
+        seenRevision = before + 2;
 }
 
 bool AccountState::isOutdated() const
 {
     const QSharedPointer<ProtocolPlugin> account = plugin.toStrongRef();
-    return account && account->getId() != id;
+    return account && accountId(*account) != id;
+}
+
+void AccountState::forgetAccountId()
+{
+    seenAccount = nullptr;
+}
+
+QString AccountState::accountId(const ProtocolPlugin &account) const
+{
+    // The count is read before the id: a write meanwhile makes the next call ask again.
+    const quint64 revision = account.propertiesRevision();
+    if (&account != seenAccount || revision != seenRevision) {
+        seenId = account.getId();
+        seenAccount = &account;
+        seenRevision = revision;
+    }
+    return seenId;
 }

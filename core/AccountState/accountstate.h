@@ -38,8 +38,13 @@ public:
     // id, if there is one.
     void saveLastState(State state);
     // Whether the record was made from an account that now goes by another id (a renamed
-    // account): such a record no longer acts on that account.
+    // account): such a record no longer acts on that account. The account is asked for its id
+    // again only once its properties were written other than by this record, or after
+    // forgetAccountId().
     bool isOutdated() const;
+    // The account may go by another id than the record last saw (it was announced as added or
+    // changed, or it reported under an id without a record): the next check asks it again.
+    void forgetAccountId();
 
     QString id;
     QString pluginName;
@@ -51,6 +56,15 @@ public:
     bool mainAccount;
     // The instant-messaging account the record was made from, if any.
     QWeakPointer<ProtocolPlugin> plugin;
+
+private:
+    // The account's id as last asked; asking reads the account's settings, and a change of
+    // every account asks about each of them.
+    QString accountId(const ProtocolPlugin &account) const;
+
+    mutable QString seenId;
+    mutable const ProtocolPlugin *seenAccount = nullptr;
+    mutable quint64 seenRevision = 0;
 };
 
 #endif

@@ -18,6 +18,8 @@ void AccountStateController::joinGlobalState(AccountState *account)
 
 void AccountStateController::onAccountImAdded(QSharedPointer<ProtocolPlugin> plugin)
 {
+    // An account added again may come back under another id.
+    displayStates.forgetIds(plugin);
     joinGlobalState(displayStates.addAccount(plugin, stateSettings));
 }
 
@@ -61,6 +63,8 @@ void AccountStateController::onAccountImChanged(QSharedPointer<ProtocolPlugin> p
 {
     if (!plugin)
         return;
+    // An edit may have renamed the account, also by its settings alone.
+    displayStates.forgetIds(plugin);
     AccountState *account = displayStates.getAccount(plugin->getId());
     if (!account) {
         // A renamed account: its new record takes part in global changes from now on.
@@ -87,6 +91,8 @@ void AccountStateController::onProtocolAccountState(ProtocolEvent::StateEvent ev
     }
     AccountState *account = displayStates.getAccount(plugin->getId());
     if (!account) {
+        // It reports under an id without a record: its other records may be outdated.
+        displayStates.forgetIds(plugin);
         account = displayStates.addAccount(plugin, stateSettings);
         joinGlobalState(account);
         if (!account)

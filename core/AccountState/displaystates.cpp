@@ -5,6 +5,7 @@
 #include <logline.h>
 
 #include "AccountState/accountstate.h"
+#include "AccountState/globalstate.h"
 #include "AccountState/statesettings.h"
 #include "Plugin/communityplugin.h"
 #include "Plugin/protocolplugin.h"
@@ -46,11 +47,13 @@ DisplayStates::~DisplayStates() = default;
 
 void DisplayStates::addGlobalIcon(GlobalState *icon)
 {
+    globals.emplace_back(icon);
     globalIcon = icon;
 }
 
 void DisplayStates::addGlobalDescription(GlobalState *description)
 {
+    globals.emplace_back(description);
     globalDescription = description;
 }
 
@@ -89,6 +92,7 @@ void DisplayStates::addAccount(QSharedPointer<CommunityPlugin> plugin, StateSett
 
 AccountState *DisplayStates::registerAccount(AccountState *account)
 {
+    records.emplace_back(account);
     accounts.insert(account->id, account);
     return account;
 }
@@ -132,4 +136,14 @@ void DisplayStates::removeAccount(AccountState *account)
 {
     if (account)
         accounts.remove(account->id);
+}
+
+void DisplayStates::forgetIds(const QSharedPointer<ProtocolPlugin> &plugin)
+{
+    if (!plugin)
+        return;
+    for (const std::unique_ptr<AccountState> &account : records) {
+        if (account->plugin == plugin)
+            account->forgetAccountId();
+    }
 }

@@ -2,12 +2,17 @@
 #define HOLLET_DISPLAYSTATES_H
 
 // The presence records of the loaded accounts by account id, each made with its start state,
-// and the two global values. It never deletes a record or a global value.
+// and the two global values. It owns every record it made and both global values: a record
+// dropped from the table or replaced in it stays valid, for the global values and callers may
+// still hold it, until the table goes.
 
 #include <QHash>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 class AccountState;
 class CommunityPlugin;
@@ -21,6 +26,7 @@ public:
     DisplayStates();
     ~DisplayStates();
 
+    // Each takes ownership.
     void addGlobalIcon(GlobalState *icon);
     void addGlobalDescription(GlobalState *description);
 
@@ -37,6 +43,8 @@ public:
     void removeAccount(QSharedPointer<ProtocolPlugin> plugin);
     void removeAccount(QSharedPointer<CommunityPlugin> plugin);
     void removeAccount(AccountState *account);
+    // Every record made from the account, in the table or not, asks it for its id again.
+    void forgetIds(const QSharedPointer<ProtocolPlugin> &plugin);
 
     QHash<QString, AccountState *> accounts;
     GlobalState *globalIcon = nullptr;
@@ -46,6 +54,9 @@ private:
     Q_DISABLE_COPY(DisplayStates)
 
     AccountState *registerAccount(AccountState *account);
+
+    std::vector<std::unique_ptr<AccountState>> records;
+    std::vector<std::unique_ptr<GlobalState>> globals;
 };
 
 #endif

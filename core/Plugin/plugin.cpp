@@ -44,6 +44,7 @@ void Plugin::registerAccount(const QString &, const QString &, void *, void *)
 void Plugin::setSettingsRoot(const QString &root)
 {
     settingsRoot = root;
+    ++revision;
 }
 
 void Plugin::setInfo(PluginInfo *info)
@@ -170,6 +171,7 @@ void Plugin::clearProperties()
     ISettings *settings = accountSettings();
     if (settings)
         (*settings)[settingsRoot].clear();
+    ++revision;
 }
 
 bool Plugin::hasProperty(const QString &name) const
@@ -189,12 +191,15 @@ void Plugin::setProperty(const QString &name, const QVariant &value, bool encryp
         child.setAttribute(QStringLiteral("encrypted"), QStringLiteral("true"));
     else
         child.removeAttribute(QStringLiteral("encrypted"));
+    ++revision;
 }
 
 bool Plugin::removeProperty(const QString &name)
 {
     ISettings *settings = accountSettings();
-    return settings && (*settings)[settingsRoot].remove(name);
+    const bool removed = settings && (*settings)[settingsRoot].remove(name);
+    ++revision;
+    return removed;
 }
 
 QVariant Plugin::property(const QString &name) const
@@ -203,6 +208,11 @@ QVariant Plugin::property(const QString &name) const
     if (!settings)
         return QVariant();
     return (*settings)[settingsRoot][name].value();
+}
+
+quint64 Plugin::propertiesRevision() const
+{
+    return revision;
 }
 
 bool Plugin::hasGlobalProperty(const QString &key) const

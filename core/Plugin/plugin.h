@@ -49,6 +49,10 @@ public:
     virtual QVariant property(const QString &name) const;
     virtual bool hasGlobalProperty(const QString &key) const;
     virtual QVariant globalProperty(const QString &key) const;
+    // Counts the writes of the account's properties made through this object and the moves of
+    // its settings root, each once it is done: a reader that sees the same count again may
+    // keep what it derived from them (the id), from any thread.
+    quint64 propertiesRevision() const;
 
     void setInfo(PluginInfo *info);
     PluginInfo *getInfo() const;
@@ -95,6 +99,7 @@ private:
     QPointer<IPluginHelper> helper;
     QString settingsRoot;
     std::atomic<bool> enabled{true};
+    std::atomic<quint64> revision{0};
 };
 
 #define HOLLET_PLUGIN_IID "pl.velmora.Tarnis.Plugin/1.0"

@@ -3,6 +3,8 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include <limits>
+
 #include <logline.h>
 
 namespace {
@@ -13,6 +15,10 @@ const QLatin1String escapedOpen("&lt;");
 const QLatin1String escapedClose("&gt;");
 const QLatin1String escapedBreak("&lt;br/&gt;");
 const QLatin1String realBreak("<br/>");
+const QLatin1String breakOpen("&lt;br");
+// No text holds this many characters, so a larger limit cuts nothing; the sums made with a
+// limit stay within int.
+constexpr int noCut = std::numeric_limits<int>::max() / 2;
 
 // The body's text with its tags stripped and "<" and ">" escaped, made only as far as it
 // is asked for: an excerpt needs the first few hundred characters of a long body.
@@ -33,9 +39,7 @@ public:
             }
             const QChar c = data[at];
             if (c == QLatin1Char('<')) {
-                // A tag runs to the first ">" after it; without one, the rest goes.
-                const int close = body.indexOf(QLatin1Char('>'), at + 1);
-                at = close < 0 ? length : close + 1;
+                skipTag();
                 continue;
             }
             if (c == QLatin1Char('>')) {
@@ -52,28 +56,18 @@ public:
         }
     }
 
-    // Whether the text's end may be the start of an escaped line break that more text would
-    // complete, so that restoring line breaks now could read it wrongly.
-    bool endsInOpenBreak() const
+    // Reads on while the text's end may be the start of an escaped line break. When the text
+    // ends in such a break's blanks or slashes, the body's next ones are appended at once:
+    // the break stays open through each of them.
+    void growOpenBreaks()
     {
-        if (complete)
-            return false;
-        const int lastAmpersand = text.lastIndexOf(QLatin1Char('&'));
-        if (lastAmpersand >= 0) {
-            const QStringRef tail = text.midRef(lastAmpersand);
-            if (tail.size() < 6 && QLatin1String("&lt;br").startsWith(tail))
-                return true;
+        while (endsInOpenBreak()) {
+            const int size = text.size();
+            if (lastBreak >= 0 && walked == size)
+                appendBreakRun();
+            if (text.size() == size)
+                fill(size + 1);
         }
-        const int start = text.lastIndexOf(QLatin1String("&lt;br"));
-        if (start < 0)
-            return false;
-        int at = start + 6;
-        while (at < text.size() && text.at(at).isSpace())
-            ++at;
-        while (at < text.size() && text.at(at) == QLatin1Char('/'))
-            ++at;
-        const QStringRef rest = text.midRef(at);
-        return rest.size() < 4 && escapedClose.startsWith(rest);
     }
 
     bool isComplete() const { return complete; }
@@ -82,10 +76,101 @@ public:
     const QString &getText() const { return text; }
 
 private:
+    // Whether the text's end may be the start of an escaped line break that more text would
+    // complete, so that restoring line breaks now could read it wrongly. The text only grows,
+    // so the last break start and the walk over its blanks and slashes carry on from the
+    // previous call: the cost over all calls is that of one pass.
+    bool endsInOpenBreak()
+    {
+        if (complete)
+            return false;
+        followLastBreak();
+        // A start of "&lt;br" at the end: its "&" stands in the last five places.
+        for (int i = text.size() - 1; i >= qMax(0, text.size() - (breakOpen.size() - 1)); --i) {
+            if (text.at(i) == QLatin1Char('&')) {
+                if (breakOpen.startsWith(text.midRef(i)))
+                    return true;
+                break;
+            }
+        }
+        if (lastBreak < 0)
+            return false;
+        const QStringRef rest = text.midRef(walked);
+        return rest.size() < escapedClose.size() && escapedClose.startsWith(rest);
+    }
+
+    // A tag runs to the first ">" after it; without one, the rest goes.
+    void skipTag()
+    {
+        const int close = body.indexOf(QLatin1Char('>'), at + 1);
+        at = close < 0 ? body.size() : close + 1;
+    }
+
+    // Takes the last "&lt;br" of the text, looking only where one may have come since the
+    // previous call, and walks on over its blanks, then its slashes.
+    void followLastBreak()
+    {
+        const int from = qMax(0, searched - (breakOpen.size() - 1));
+        for (int found = text.indexOf(breakOpen, from); found >= 0;
+             found = text.indexOf(breakOpen, found + breakOpen.size())) {
+            lastBreak = found;
+            walked = found + breakOpen.size();
+            inSlashes = false;
+        }
+        searched = text.size();
+        if (lastBreak < 0)
+            return;
+        if (!inSlashes) {
+            while (walked < text.size() && text.at(walked).isSpace())
+                ++walked;
+            if (walked == text.size())
+                return;
+            inSlashes = true;
+        }
+        while (walked < text.size() && text.at(walked) == QLatin1Char('/'))
+            ++walked;
+    }
+
+    // Appends the body's blanks (while the break is still in its blanks) and slashes that
+    // follow, skipping tags, up to anything else or the body's end.
+    void appendBreakRun()
+    {
+        const QChar *const data = body.constData();
+        const int length = body.size();
+        while (at < length) {
+            if (data[at] == QLatin1Char('<')) {
+                skipTag();
+                continue;
+            }
+            int end = at;
+            if (!inSlashes) {
+                while (end < length && data[end].isSpace())
+                    ++end;
+                if (end == at && data[at] == QLatin1Char('/'))
+                    inSlashes = true;
+            }
+            if (inSlashes) {
+                while (end < length && data[end] == QLatin1Char('/'))
+                    ++end;
+            }
+            if (end == at)
+                return;
+            text.append(data + at, end - at);
+            at = end;
+            walked = text.size();
+        }
+    }
+
     const QString &body;
     int at = 0;
     bool complete = false;
     QString text;
+    // The last "&lt;br" found, how far the text was searched for one, where the walk over
+    // its blanks and slashes stands, and whether it has reached the slashes.
+    int lastBreak = -1;
+    int searched = 0;
+    int walked = 0;
+    bool inSlashes = false;
 };
 
 // Where the excerpt ends, or -1 when the text made so far cannot tell.
@@ -167,8 +252,9 @@ namespace {
 
 // The excerpt of a body whose line breaks are escaped, and whether making it read the body to
 // its end.
-QString excerptOf(const QString &body, int limit, bool breaksBeforeCut, bool *readToEnd)
+QString excerptOf(const QString &body, int givenLimit, bool breaksBeforeCut, bool *readToEnd)
 {
+    const int limit = qBound(0, givenLimit, noCut);
     StrippedBody stripped(body);
     // Enough for the usual case at once; entities and line breaks around the limit may ask
     // for more.
@@ -177,8 +263,7 @@ QString excerptOf(const QString &body, int limit, bool breaksBeforeCut, bool *re
         stripped.fill(wanted);
         QString text;
         if (breaksBeforeCut) {
-            while (stripped.endsInOpenBreak())
-                stripped.fill(stripped.getText().size() + 1);
+            stripped.growOpenBreaks();
             text = stripped.getText();
             EntryText::restoreBreaks(text);
         } else {

@@ -26,7 +26,8 @@ public:
     // The excerpt of a body whose line breaks are escaped already: tags stripped, "<" and
     // ">" escaped, cut at limit + 10 characters, or after the entity that starts in the last
     // ten places before that (at its "&" when no ";" follows). Line breaks are restored
-    // before the cut (counting five characters) or after it (counting eleven).
+    // before the cut (counting five characters) or after it (counting eleven). A negative
+    // limit counts as 0; one as long as the stripped text or longer cuts nothing.
     static QString excerpt(const QString &body, int limit, bool breaksBeforeCut);
     // The excerpt that escaping the body's line breaks and then excerpt() would give, made from
     // no more of the body's start than it needs; the body is left as it is.

@@ -384,9 +384,7 @@ QString MetaContactTreeItem::toXML()
 
     const QString status =
         described ? BaseUtils::escapeHtmlDescription(first->getDescription()) : QString();
-    const QString tooltip =
-        BaseUtils::unescapeHtmlDescription(QString(status).replace(QLatin1String("<br/>"),
-                                                                   QLatin1String(" ")));
+    const QString tooltip = BaseUtils::unescapeHtmlDescription(status);
     const QString name = metaContact ? metaContact->getName() : QString();
 
     QString markup = QStringLiteral("<html>");

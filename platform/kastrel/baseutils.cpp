@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 QString dataDirectory;
 QString profilesDirectory;
@@ -121,8 +123,35 @@ QString BaseUtils::escapeHtmlDescription(const QString &text)
 
 QString BaseUtils::unescapeHtmlDescription(const QString &text)
 {
-    QString plain = text;
-    return plain.replace(QLatin1String("<br/>"), QLatin1String(" "));
+    // Linear, unlike QString::replace, which moves the rest of the text again every thousand
+    // matches: one pass counts the line breaks, one writes the result at its size.
+    const QLatin1String lineBreak("<br/>");
+    const int breakSize = lineBreak.size();
+    const QChar *const characters = text.constData();
+    const int size = text.size();
+    const auto eachBreak = [&](auto found) {
+        for (int at = 0; at + breakSize <= size; ++at) {
+            if (characters[at] == QLatin1Char('<')
+                && QStringView(characters + at, breakSize) == lineBreak) {
+                found(at);
+                at += breakSize - 1;
+            }
+        }
+    };
+    int breaks = 0;
+    eachBreak([&breaks](int) { ++breaks; });
+    if (breaks == 0)
+        return text;
+    QString plain(size - breaks * (breakSize - 1), Qt::Uninitialized);
+    QChar *written = plain.data();
+    int from = 0;
+    eachBreak([&](int at) {
+        written = std::copy(characters + from, characters + at, written);
+        *written++ = QLatin1Char(' ');
+        from = at + breakSize;
+    });
+    std::copy(characters + from, characters + size, written);
+    return plain;
 }
 
 QString BaseUtils::unescapeHtmlString(const QString &text)

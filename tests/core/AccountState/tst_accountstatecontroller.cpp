@@ -88,6 +88,18 @@ private:
     int seenRuns = 0;
     int accounts = 0;
 
+    enum RenamePath {
+        IdWritten,
+        IdRemoved,
+        LoginWritten,
+        PropertiesCleared,
+        RootMoved,
+        IdWrittenElsewhere,
+        SettingsChanged,
+        SettingsAddedAgain,
+        SettingsReported
+    };
+
     EventProxy *hub() { return EventProxyFactory::getInstance(); }
 
     // The commands that ran since the last call, once everything queued has run.
@@ -749,6 +761,107 @@ private slots:
         QCOMPARE(runsFor(runs, oldId), 1);
         QCOMPARE(runsFor(runs, newId), 0);
         controller->setAccountDescriptionIds({ala->getId(), c1->getId()});
+    }
+
+    // Every way an account can come to another id: a record made for the old one stops acting
+    // at once, and where the new id has a record, that record acts.
+    void renamedByEveryPath_data()
+    {
+        QTest::addColumn<int>("path");
+        QTest::addColumn<bool>("newRecord");
+        QTest::newRow("id property written") << int(IdWritten) << false;
+        QTest::newRow("id property removed") << int(IdRemoved) << false;
+        QTest::newRow("login written") << int(LoginWritten) << false;
+        QTest::newRow("properties cleared") << int(PropertiesCleared) << false;
+        QTest::newRow("settings root moved") << int(RootMoved) << false;
+        QTest::newRow("id written from another thread") << int(IdWrittenElsewhere) << false;
+        QTest::newRow("settings written, announced as changed") << int(SettingsChanged) << true;
+        QTest::newRow("settings written, added again") << int(SettingsAddedAgain) << true;
+        QTest::newRow("settings written, state reported") << int(SettingsReported) << true;
+    }
+    void renamedByEveryPath()
+    {
+        QFETCH(int, path);
+        QFETCH(bool, newRecord);
+        const QString tag = QStringLiteral("renamed%1").arg(path);
+        QVariantMap properties{{QStringLiteral("id"), tag}};
+        if (path == LoginWritten)
+            properties.clear();
+        const QSharedPointer<ProtocolPlugin> account = freshIm(properties);
+        hub()->onAccountImAdded(account);
+        const QString oldId = account->getId();
+        AccountState *old = record(oldId);
+        QVERIFY(old);
+        // The record's own writes come last before the rename.
+        const QString before = QStringLiteral("przed");
+        controller->changeSingleState(oldId, Protocol::StateAway, before, false, false);
+        QVERIFY(!old->isOutdated());
+        newRuns();
+
+        const QString written = tag + QStringLiteral("new");
+        const QString entry = account->getSettingsRoot();
+        switch (path) {
+        case IdWritten:
+            account->setProperty(QStringLiteral("id"), QVariant(written), false);
+            break;
+        case IdRemoved:
+            QVERIFY(account->removeProperty(QStringLiteral("id")));
+            break;
+        case LoginWritten:
+            account->setProperty(QStringLiteral("login"), QVariant(written), false);
+            break;
+        case PropertiesCleared:
+            account->clearProperties();
+            break;
+        case RootMoved: {
+            SettingsEntry moved = world->settings()[entry + QStringLiteral("moved")];
+            moved[QStringLiteral("id")] = written;
+            account->setSettingsRoot(moved.key());
+            break;
+        }
+        case IdWrittenElsewhere: {
+            const QScopedPointer<QThread> writer(QThread::create([account, written] {
+                account->setProperty(QStringLiteral("id"), QVariant(written), false);
+            }));
+            writer->start();
+            QVERIFY(writer->wait(10000));
+            break;
+        }
+        case SettingsChanged:
+            world->settings()[entry + QStringLiteral(".id")] = written;
+            hub()->onAccountImChanged(account, false);
+            break;
+        case SettingsAddedAgain:
+            world->settings()[entry + QStringLiteral(".id")] = written;
+            hub()->onAccountImDeleted(account);
+            hub()->onAccountImAdded(account);
+            break;
+        case SettingsReported:
+            world->settings()[entry + QStringLiteral(".id")] = written;
+            // Equal to the new record's start state: the report writes nothing.
+            emit account->protocolAccountState(report(account, Protocol::StateAway, before));
+            break;
+        }
+        const QString newId = account->getId();
+        QVERIFY(newId != oldId);
+        QCOMPARE(record(oldId), old);
+        QVERIFY(old->isOutdated());
+        QCOMPARE(bool(record(newId)), newRecord);
+        QCOMPARE(newRuns(), QList<StateCommandRun>());
+
+        const QString lastState = account->property(QStringLiteral("lastState")).toString();
+        controller->changeGlobalAccountState(Protocol::StateInvisible);
+        int forOld = 0;
+        int forNew = 0;
+        for (const StateCommandRun &run : newRuns()) {
+            forOld += run.account == oldId ? 1 : 0;
+            forNew += run.account == newId ? 1 : 0;
+        }
+        QCOMPARE(forOld, 0);
+        QCOMPARE(forNew, newRecord ? 1 : 0);
+        QCOMPARE(account->property(QStringLiteral("lastState")).toString(),
+                 newRecord ? QString::number(Protocol::StateInvisible) : lastState);
+        QVERIFY(old->isOutdated());
     }
 
     void communityAccounts()

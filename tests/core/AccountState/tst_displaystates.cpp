@@ -1,11 +1,14 @@
 // The table of presence records over real fixture accounts: start state and description
-// from the stored properties and the status options, the main account, lookups and removal.
+// from the stored properties and the status options, the main account, lookups and removal,
+// and what the table frees.
 
 #include <QPointer>
 #include <QtTest>
 
 #include "AccountState/accountstate.h"
 #include "AccountState/displaystates.h"
+#include "AccountState/globalstatedescription.h"
+#include "AccountState/globalstateicon.h"
 #include "AccountState/statesettings.h"
 #include "Plugin/communityplugin.h"
 #include "Plugin/protocolplugin.h"
@@ -28,6 +31,18 @@ private:
     int accounts = 0;
 
     QString nextKey() { return QStringLiteral("k%1").arg(++accounts); }
+
+    // A loaded account of its own, its login its key.
+    QSharedPointer<ProtocolPlugin> freshIm()
+    {
+        const QString login = nextKey();
+        return world->addImAccount(login, PresenceWorld::imProperties(login));
+    }
+    QSharedPointer<CommunityPlugin> freshCommunity()
+    {
+        const QString login = nextKey();
+        return world->addCommunityAccount(login, {{QStringLiteral("login"), login}});
+    }
 
     void load(StateSettings &settings, bool useLast, int defaultState)
     {
@@ -168,9 +183,7 @@ private slots:
     {
         StateSettings settings;
         load(settings, true, 1);
-        const QString login = nextKey();
-        const QSharedPointer<ProtocolPlugin> plugin =
-            world->addImAccount(login, PresenceWorld::imProperties(login));
+        const QSharedPointer<ProtocolPlugin> plugin = freshIm();
         DisplayStates table;
         QPointer<AccountState> first = table.addAccount(plugin, settings);
         first->currentState.description = QStringLiteral("marked");
@@ -240,12 +253,8 @@ private slots:
         StateSettings settings;
         load(settings, true, 1);
         DisplayStates table;
-        const QString login = nextKey();
-        const QSharedPointer<ProtocolPlugin> plugin =
-            world->addImAccount(login, PresenceWorld::imProperties(login));
-        const QString community = nextKey();
-        const QSharedPointer<CommunityPlugin> portal =
-            world->addCommunityAccount(community, {{QStringLiteral("login"), community}});
+        const QSharedPointer<ProtocolPlugin> plugin = freshIm();
+        const QSharedPointer<CommunityPlugin> portal = freshCommunity();
         QPointer<AccountState> record = table.addAccount(plugin, settings);
         table.addAccount(portal, settings);
 
@@ -261,6 +270,35 @@ private slots:
         table.removeAccount(plugin);
         table.removeAccount(table.getAccount(portal->getId()));
         QVERIFY(table.getAccounts().isEmpty());
+    }
+
+    // Records replaced or removed stay valid while the table lives; with the table go every
+    // record it made and the global values it was given.
+    void tableFreesItsRecords()
+    {
+        StateSettings settings;
+        load(settings, true, 1);
+        const QSharedPointer<ProtocolPlugin> plugin = freshIm();
+        const QSharedPointer<CommunityPlugin> portal = freshCommunity();
+        QList<QPointer<QObject>> made;
+        {
+            DisplayStates table;
+            made << table.addAccount(plugin, settings) << table.addAccount(plugin, settings);
+            table.addAccount(portal, settings);
+            made << table.getAccount(portal->getId());
+            GlobalState *icon = new GlobalStateIcon();
+            GlobalState *description = new GlobalStateDescription();
+            table.addGlobalIcon(icon);
+            table.addGlobalDescription(description);
+            made << icon << description;
+            table.removeAccount(plugin);
+            table.removeAccount(table.getAccount(portal->getId()));
+            QVERIFY(table.getAccounts().isEmpty());
+            for (const QPointer<QObject> &object : qAsConst(made))
+                QVERIFY(object);
+        }
+        for (const QPointer<QObject> &object : qAsConst(made))
+            QVERIFY(!object);
     }
 };
 

@@ -2,7 +2,10 @@
 // rows made from the events of fixture accounts.
 
 #include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <limits>
 #include <random>
 
 #include "Plugin/blogplugin.h"
@@ -32,6 +35,121 @@ QString excerptOf(const QString &markup)
 QString plain(int size, char c = 'a')
 {
     return QString(size, QLatin1Char(c));
+}
+
+// The excerpt as it was made one character at a time while the text's end could still become
+// an escaped line break: slow on long runs, kept as the reference for what the excerpt gives.
+namespace reference {
+
+class StrippedBody
+{
+public:
+    explicit StrippedBody(const QString &body) : body(body) {}
+
+    void fill(int size)
+    {
+        while (!complete && text.size() < size) {
+            if (at >= body.size()) {
+                complete = true;
+                break;
+            }
+            const QChar c = body.at(at);
+            if (c == QLatin1Char('<')) {
+                const int close = body.indexOf(QLatin1Char('>'), at + 1);
+                at = close < 0 ? body.size() : close + 1;
+            } else if (c == QLatin1Char('>')) {
+                text += QLatin1String("&gt;");
+                ++at;
+            } else {
+                text += c;
+                ++at;
+            }
+        }
+    }
+
+    bool endsInOpenBreak() const
+    {
+        if (complete)
+            return false;
+        const int lastAmpersand = text.lastIndexOf(QLatin1Char('&'));
+        if (lastAmpersand >= 0) {
+            const QStringRef tail = text.midRef(lastAmpersand);
+            if (tail.size() < 6 && QLatin1String("&lt;br").startsWith(tail))
+                return true;
+        }
+        const int start = text.lastIndexOf(QLatin1String("&lt;br"));
+        if (start < 0)
+            return false;
+        int at = start + 6;
+        while (at < text.size() && text.at(at).isSpace())
+            ++at;
+        while (at < text.size() && text.at(at) == QLatin1Char('/'))
+            ++at;
+        const QStringRef rest = text.midRef(at);
+        return rest.size() < 4 && QLatin1String("&gt;").startsWith(rest);
+    }
+
+    bool isComplete() const { return complete; }
+    const QString &getText() const { return text; }
+
+private:
+    const QString &body;
+    int at = 0;
+    bool complete = false;
+    QString text;
+};
+
+int cutPosition(const QString &text, int limit, bool complete)
+{
+    const int ampersand = text.indexOf(QLatin1Char('&'), limit);
+    if (ampersand >= 0 && ampersand <= limit + 9) {
+        const int semicolon = text.indexOf(QLatin1Char(';'), ampersand + 1);
+        if (semicolon >= 0)
+            return semicolon + 1;
+        return complete ? ampersand : -1;
+    }
+    if (complete || text.size() >= limit + 10)
+        return qMin(text.size(), limit + 10);
+    return -1;
+}
+
+// Of a body whose line breaks are escaped, for a limit from 0 on.
+QString excerpt(const QString &body, int limit, bool breaksBeforeCut)
+{
+    StrippedBody stripped(body);
+    int wanted = limit + 80;
+    for (;;) {
+        stripped.fill(wanted);
+        QString text;
+        if (breaksBeforeCut) {
+            while (stripped.endsInOpenBreak())
+                stripped.fill(stripped.getText().size() + 1);
+            text = stripped.getText();
+            EntryText::restoreBreaks(text);
+        } else {
+            text = stripped.getText();
+        }
+        const int cut = cutPosition(text, limit, stripped.isComplete());
+        if (cut >= 0) {
+            text.truncate(cut);
+            if (!breaksBeforeCut)
+                EntryText::restoreBreaks(text);
+            return text;
+        }
+        wanted = stripped.getText().size() * 2;
+    }
+}
+
+} // namespace reference
+
+// The blog excerpts of bodies with long runs after an escaped line break's start, as they were
+// made one character at a time (recorded once).
+QJsonObject recordedBreakRunExcerpts()
+{
+    QFile file(QStringLiteral(FIXTURES_DIR "/entrytext/breakrunexcerpts.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QJsonObject();
+    return QJsonDocument::fromJson(file.readAll()).object();
 }
 
 } // namespace
@@ -187,6 +305,159 @@ private slots:
                     }
                 }
             }
+        }
+    }
+
+    // A blog row's excerpt where an escaped line break opens before a run of 64 Ki blanks or
+    // slashes is what it was when the text grew one character at a time.
+    void blogExcerptsAfterLongBreakRuns_data()
+    {
+        QTest::addColumn<QString>("body");
+        const int run = 64 * 1024;
+        const QString before = plain(380);
+        const QString open = QStringLiteral("&lt;br");
+        const QString blanks(run, QLatin1Char(' '));
+        const QString slashes(run, QLatin1Char('/'));
+        const QString after = QStringLiteral("after the break &amp; more ").repeated(4);
+        QString mixedBlanks;
+        const QString kinds = QStringLiteral(" \t\n\u3000\u00a0\r");
+        for (int i = 0; i < run; ++i)
+            mixedBlanks += kinds.at(i % kinds.size());
+        QString taggedBlanks;
+        QString taggedSlashes;
+        for (int i = 0; i < run / 16; ++i) {
+            taggedBlanks += QStringLiteral("<b>       </b>  ");
+            taggedSlashes += QStringLiteral("///<i class='x'>///");
+        }
+        QTest::newRow("blanks then text") << before + open + blanks + after;
+        QTest::newRow("blanks then &gt;") << before + open + blanks + "&gt;" + after;
+        QTest::newRow("blanks then >") << before + open + blanks + ">" + after;
+        QTest::newRow("slashes then text") << before + open + slashes + after;
+        QTest::newRow("slashes then &gt;") << before + open + slashes + "&gt;" + after;
+        QTest::newRow("blanks, slashes, &gt;") << before + open + blanks + slashes + "&gt;" + after;
+        QTest::newRow("slashes, blanks, &gt;") << before + open + slashes + blanks + "&gt;" + after;
+        QTest::newRow("blanks, slashes, blank") << before + open + blanks + slashes + " &gt;" + after;
+        QTest::newRow("mixed blanks then /&gt;") << before + open + mixedBlanks + "/&gt;" + after;
+        QTest::newRow("tags in the blanks") << before + open + taggedBlanks + "&gt;" + after;
+        QTest::newRow("tags in the slashes") << before + open + taggedBlanks + taggedSlashes + "&gt;" + after;
+        QTest::newRow("a raw break in the blanks") << before + open + blanks + "<br>" + blanks + "&gt;" + after;
+        QTest::newRow("&gt then text") << before + open + blanks + "&gt" + after;
+        QTest::newRow("&g; then text") << before + open + slashes + "&g;" + after;
+        QTest::newRow("&gt at the end") << before + open + blanks + slashes + "&gt";
+        QTest::newRow("& at the end") << before + open + blanks + "&";
+        QTest::newRow("the run at the end") << before + open + blanks + slashes;
+        QTest::newRow("an unclosed tag after the run") << before + open + blanks + "<b class='x'";
+        QTest::newRow("a tag at the end") << before + open + slashes + "<b>";
+        QTest::newRow("at the start") << open + blanks + "&gt;" + after + plain(400, 'c');
+        QTest::newRow("behind the cut") << plain(420) + open + blanks + "&gt;" + after;
+        QTest::newRow("entity at the cut") << before + open + blanks + "&gt;" + plain(12, 'b') + "&amp;" + after;
+        QTest::newRow("two breaks") << plain(200) + open + blanks + "&gt;" + plain(150, 'b') + open + slashes
+                                           + "&gt;" + after;
+    }
+
+    void blogExcerptsAfterLongBreakRuns()
+    {
+        QFETCH(QString, body);
+        static const QJsonObject recorded = recordedBreakRunExcerpts();
+        const QString name = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY2(recorded.contains(name), "no recorded excerpt");
+        const QString expected = recorded.value(name).toString();
+        BlogItem row(QStringLiteral("b"), QStringLiteral("s"), published);
+        row.setBody(body);
+        QCOMPARE(excerptOf(row.toXML()), expected);
+        QString escaped = body;
+        EntryText::escapeBodyBreaks(escaped);
+        QCOMPARE(EntryText::excerpt(escaped, 390, true), expected);
+    }
+
+    // Generated bodies of line-break pieces, blanks, slashes, tags and entities give the same
+    // excerpt as the text grown one character at a time.
+    void excerptsAsTheTextGrownByOne()
+    {
+        static const char *const pieces[] = {
+            "&lt;br", "&lt;", "br", " ", "\t", "/", "&gt;", "&gt", "&", ";", "<br>", "<br />", "<b>", "</b>",
+            "<", ">", "x", "&amp;", "&#34;", "\n", "&g", "&l", "t;", "lt;br", "<br/", "<i x='>'>",
+        };
+        const QString blankKinds = QStringLiteral("   \t\n\u3000");
+        const quint32 seed = 6841;
+        std::mt19937 random(seed);
+        for (int round = 0; round < 5000; ++round) {
+            // The pieces begin before the cut, and an "&" there may carry the cut far on, so
+            // that the text made first ends among them.
+            const int limit = int(random() % 41);
+            QString body(int(random() % (limit + 12)), QLatin1Char('x'));
+            if (random() % 2)
+                body += QLatin1Char('&');
+            const int count = int(random() % 24);
+            for (int i = 0; i < count; ++i) {
+                switch (random() % 10) {
+                case 0:
+                case 1:
+                    body += QString(int(random() % 120), QLatin1Char(random() % 2 ? ' ' : '/'));
+                    break;
+                case 2:
+                case 3:
+                    // An escaped line break, often with a long run of blanks, of slashes or both.
+                    body += QStringLiteral("&lt;br");
+                    for (int blank = int(random() % 2 * (random() % 100)); blank > 0; --blank)
+                        body += blankKinds.at(int(random() % blankKinds.size()));
+                    body += QString(int(random() % 2 * (random() % 100)), QLatin1Char('/'));
+                    body += QLatin1String(random() % 2 ? "&gt;" : "");
+                    break;
+                case 4:
+                    body += QChar(0x3000);
+                    break;
+                default:
+                    body += QLatin1String(pieces[random() % std::size(pieces)]);
+                }
+            }
+            QString escaped = body;
+            EntryText::escapeBodyBreaks(escaped);
+            for (const bool breaksBeforeCut : {false, true}) {
+                const QString expected = reference::excerpt(escaped, limit, breaksBeforeCut);
+                const QString fromEscaped = EntryText::excerpt(escaped, limit, breaksBeforeCut);
+                const QString fromRaw = EntryText::excerptOfRawBody(body, limit, breaksBeforeCut);
+                if (fromEscaped != expected || fromRaw != expected) {
+                    QFAIL(qPrintable(QStringLiteral("seed %1, round %2, limit %3, breaks %4\nbody:     %5\n"
+                                                    "expected: %6\nexcerpt:  %7\nraw body: %8")
+                                         .arg(seed)
+                                         .arg(round)
+                                         .arg(limit)
+                                         .arg(breaksBeforeCut)
+                                         .arg(body, expected, fromEscaped, fromRaw)));
+                }
+            }
+        }
+    }
+
+    // A negative limit acts as 0, one beyond any text's length as no cut; neither hangs nor
+    // overflows.
+    void limitsOutOfRange_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<bool>("cutsNothing");
+        QTest::newRow("-1") << -1 << false;
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("-11") << -11 << false;
+        QTest::newRow("INT_MIN") << std::numeric_limits<int>::min() << false;
+        QTest::newRow("INT_MAX - 80") << std::numeric_limits<int>::max() - 80 << true;
+        QTest::newRow("INT_MAX - 79") << std::numeric_limits<int>::max() - 79 << true;
+        QTest::newRow("INT_MAX") << std::numeric_limits<int>::max() << true;
+    }
+
+    void limitsOutOfRange()
+    {
+        QFETCH(int, limit);
+        QFETCH(bool, cutsNothing);
+        const QString body = QStringLiteral("&amp;x<b>bold</b> a > b<br>line &lt;br /&gt; end ").repeated(50);
+        const QString whole = QStringLiteral("&amp;xbold a &gt; b<br/>line <br/> end ").repeated(50);
+        QString escaped = body;
+        EntryText::escapeBodyBreaks(escaped);
+        for (const bool breaksBeforeCut : {false, true}) {
+            const QString expected = EntryText::excerpt(escaped, cutsNothing ? 4 * body.size() : 0, breaksBeforeCut);
+            QCOMPARE(expected, cutsNothing ? whole : QStringLiteral("&amp;"));
+            QCOMPARE(EntryText::excerpt(escaped, limit, breaksBeforeCut), expected);
+            QCOMPARE(EntryText::excerptOfRawBody(body, limit, breaksBeforeCut), expected);
         }
     }
 

@@ -211,6 +211,32 @@ private slots:
         QVERIFY(!tooltip.contains(QLatin1Char('<')));
     }
 
+    // Only "<br/>" as written becomes a blank; the rest of the text stays as it is.
+    void unescapeDescription_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("no break") << "a &lt;b&gt;" << "a &lt;b&gt;";
+        QTest::newRow("two breaks") << "<br/><br/>" << "  ";
+        QTest::newRow("breaks around") << "<br/>a<br/>" << " a ";
+        QTest::newRow("unended break at the end") << "a<br/" << "a<br/";
+        QTest::newRow("a break inside a break") << "<<br/>br/>" << "< br/>";
+        QTest::newRow("a break before >") << "<br/<br/>>" << "<br/ >";
+        QTest::newRow("upper case") << "<BR/>" << "<BR/>";
+        QTest::newRow("with a blank") << "<br />" << "<br />";
+        QTest::newRow("without a slash") << "<br>" << "<br>";
+        QTest::newRow("2 Mi breaks") << QStringLiteral("<br/><br/>a<").repeated(1024 * 1024)
+                                     << QStringLiteral("  a<").repeated(1024 * 1024);
+    }
+
+    void unescapeDescription()
+    {
+        QFETCH(QString, markup);
+        QFETCH(QString, tooltip);
+        QCOMPARE(BaseUtils::unescapeHtmlDescription(markup), tooltip);
+    }
+
     void escapeJs_data()
     {
         QTest::addColumn<QString>("text");
