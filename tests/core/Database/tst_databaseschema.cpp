@@ -262,13 +262,15 @@ private slots:
         QCOMPARE(trace.staleStatements(), QStringList());
     }
 
-    // A statement whose table is gone does not prepare; once the table is back, it does.
+    // A statement whose table is gone does not prepare; once the table is back, it does. The
+    // table comes back through a connection of the test's own, which lets nothing go from the
+    // database's statements.
     void statementThatDidNotPrepareIsPreparedAgain()
     {
         ScratchDatabase db;
         Database *database = db.open();
         const QString url = QStringLiteral("http://f");
-        QVERIFY(ScratchDatabase::run(db.databasePath(), {QStringLiteral("DROP TABLE Feeds")}));
+        QVERIFY(database->executeQuery(QStringLiteral("DROP TABLE Feeds")));
         QCOMPARE(database->getLastRssLink(url), QString());
 
         QVERIFY(ScratchDatabase::run(
