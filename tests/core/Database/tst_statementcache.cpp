@@ -113,27 +113,21 @@ private slots:
     {
         StatementCache cache;
         const QString statement = QStringLiteral("SELECT ?, ?");
-        {
-            CachedQuery first = cache.take(connection, statement);
-            first.addBindValue(4);
-            first.addBindValue(5);
-            QCOMPARE(rowOf(first), QVariantList({4, 5}));
-        }
+        const auto runWith = [&](const QVariantList &values) {
+            CachedQuery query = cache.take(connection, statement);
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            return rowOf(query);
+        };
+        QCOMPARE(runWith({4, 5}), QVariantList({4, 5}));
         {
             // Bound in part and never run: the next use binds from the first value again.
             CachedQuery unfinished = cache.take(connection, statement);
             unfinished.addBindValue(6);
         }
-        {
-            CachedQuery full = cache.take(connection, statement);
-            full.addBindValue(7);
-            full.addBindValue(8);
-            QCOMPARE(rowOf(full), QVariantList({7, 8}));
-        }
+        QCOMPARE(runWith({7, 8}), QVariantList({7, 8}));
         // A value a use leaves out is null, never the last use's.
-        CachedQuery partial = cache.take(connection, statement);
-        partial.addBindValue(9);
-        const QVariantList row = rowOf(partial);
+        const QVariantList row = runWith({9});
         QCOMPARE(row.size(), 2);
         QCOMPARE(row.at(0), QVariant(9));
         QVERIFY(row.at(1).isNull());
