@@ -16,9 +16,9 @@ class StatementCache
 public:
     explicit StatementCache(int capacity = 256);
 
-    // The statement prepared on the connection, its values not yet bound. While an operation
-    // still holds the cached query (it runs another that uses the same text), the statement
-    // is prepared anew for this use only; one that does not prepare is never kept.
+    // The statement prepared on the connection, holding no value of an earlier use. While an
+    // operation still holds the cached query (it runs another that uses the same text), the
+    // statement is prepared anew for this use only; one that does not prepare is never kept.
     CachedQuery take(const QSqlDatabase &connection, const QString &statement);
     // Lets every query go: the connection closes, or its schema changed under them.
     void clear();
