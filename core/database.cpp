@@ -76,6 +76,7 @@ Database::~Database()
 
 void Database::closeConnection()
 {
+    statementCache.clear();
     // At rest the file keeps its rollback journal, the form every reader of the archive knows;
     // leaving the write-ahead log folds its pages into the file first.
     if (connection.isOpen() && !databaseFile.fileName().isEmpty()) {
@@ -212,9 +213,9 @@ QList<QStringList> Database::readRows(QSqlQuery &query)
     return rows;
 }
 
-QSqlQuery Database::newQuery() const
+CachedQuery Database::prepared(const QString &statement)
 {
-    return QSqlQuery(connection);
+    return statementCache.take(connection, statement);
 }
 
 bool Database::isOpen()
@@ -237,6 +238,9 @@ bool Database::executeQuery(const QString &statement)
     if (!isOpen())
         return false;
     const QSqlQuery query = connection.exec(statement);
+    // The text may have changed the schema (a table, an index, a trigger) under the statements
+    // prepared before it.
+    statementCache.clear();
     if (query.lastError().type() == QSqlError::NoError)
         return true;
     // The statement text carries its values itself, so it is not logged.
@@ -257,8 +261,7 @@ bool Database::execute(QSqlQuery query)
 QVariant Database::selectValue(const QString &statement, const QVariantList &values)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(statement);
+    CachedQuery query = prepared(statement);
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!execute(query) || !query.next())
@@ -273,8 +276,7 @@ bool Database::setReadFlags(const QString &statement, const QList<int> &ids, boo
     if (!isOpen())
         return false;
     for (const int id : ids) {
-        QSqlQuery query = newQuery();
-        query.prepare(statement);
+        CachedQuery query = prepared(statement);
         query.addBindValue(flagText(read));
         query.addBindValue(id);
         if (!query.exec()) {
@@ -287,8 +289,7 @@ bool Database::setReadFlags(const QString &statement, const QList<int> &ids, boo
 
 bool Database::executeStatement(const QString &statement)
 {
-    QSqlQuery query = newQuery();
-    query.prepare(statement);
+    CachedQuery query = prepared(statement);
     return execute(query);
 }
 
@@ -312,18 +313,17 @@ void Database::setDatabaseVersion(const QString &component, int version)
 {
     const QMutexLocker locker(&mutex);
     const bool ownTransaction = connection.transaction();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM db_versions WHERE component = :component"));
-    query.bindValue(QStringLiteral(":component"), component);
-    bool ok = query.exec();
-    LOG_DEBUG() << query.lastError().text();
-    query.clear();
-    query.prepare(QStringLiteral(
+    CachedQuery remove =
+        prepared(QStringLiteral("DELETE FROM db_versions WHERE component = :component"));
+    remove.bindValue(QStringLiteral(":component"), component);
+    bool ok = remove.exec();
+    LOG_DEBUG() << remove.lastError().text();
+    CachedQuery insert = prepared(QStringLiteral(
         "INSERT INTO db_versions (component, version) VALUES (:component,:version)"));
-    query.bindValue(QStringLiteral(":component"), component);
-    query.bindValue(QStringLiteral(":version"), version);
-    ok = query.exec() && ok;
-    LOG_DEBUG() << query.lastError().text();
+    insert.bindValue(QStringLiteral(":component"), component);
+    insert.bindValue(QStringLiteral(":version"), version);
+    ok = insert.exec() && ok;
+    LOG_DEBUG() << insert.lastError().text();
     if (!ownTransaction)
         return;
     // A failed record keeps the previous row rather than leaving the component without one.
@@ -336,8 +336,8 @@ void Database::setDatabaseVersion(const QString &component, int version)
 int Database::getDatabaseVersion(const QString &component, bool *ok)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT version FROM db_versions WHERE component = ?"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT version FROM db_versions WHERE component = ?"));
     query.addBindValue(component);
     const bool executed = query.exec();
     LOG_DEBUG() << query.lastError().text();

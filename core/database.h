@@ -16,6 +16,7 @@
 #include "Mailbox/mmessageevent.h"
 #include "Protocol/pstatetransferevent.h"
 #include "idatabase.h"
+#include "statementcache.h"
 
 class MailboxPlugin;
 
@@ -231,7 +232,9 @@ private:
     // Every row of an executed query as the text of its columns.
     static QList<QStringList> readRows(QSqlQuery &query);
 
-    QSqlQuery newQuery() const;
+    // The statement prepared once on this connection, lent to the calling operation until the
+    // query goes.
+    CachedQuery prepared(const QString &statement);
     // The first column of the first row that the statement gives with the values bound; an
     // invalid QVariant when it fails or finds no row.
     QVariant selectValue(const QString &statement, const QVariantList &values);
@@ -268,6 +271,8 @@ private:
     int backupTimerId = 0;
     QString m_connectionName;
     mutable QRecursiveMutex mutex;
+    // Guarded by the mutex; cleared whenever the schema may have changed.
+    StatementCache statementCache;
 };
 
 #endif

@@ -13,8 +13,7 @@
 bool Database::insertIntoCommunityPortals(QString portalName)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO CommunityPortals (name) VALUES (?)"));
+    CachedQuery query = prepared(QStringLiteral("INSERT INTO CommunityPortals (name) VALUES (?)"));
     query.addBindValue(portalName);
     return query.exec();
 }
@@ -29,8 +28,8 @@ bool Database::deleteCommunityPortal(QString portalName)
     const bool ownTransaction = connection.transaction();
     bool ok = true;
     for (const char *table : {"CommunityMedia", "CommunityMessages", "CommunityBirthday"}) {
-        QSqlQuery query = newQuery();
-        query.prepare(QStringLiteral("DELETE FROM %1 WHERE portalId=?").arg(QLatin1String(table)));
+        CachedQuery query =
+            prepared(QStringLiteral("DELETE FROM %1 WHERE portalId=?").arg(QLatin1String(table)));
         query.addBindValue(portalId);
         if (!query.exec()) {
             ok = false;
@@ -49,8 +48,7 @@ QStringList Database::listCommunityPortals()
 {
     const QMutexLocker locker(&mutex);
     QStringList names;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT name FROM CommunityPortals"));
+    CachedQuery query = prepared(QStringLiteral("SELECT name FROM CommunityPortals"));
     query.exec();
     while (query.next())
         names << query.value(0).toString();
@@ -186,9 +184,8 @@ template <class T>
 bool Database::addEvent(const T &event)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
     LOG_DEBUG() << EventTable<T>::logText;
-    query.prepare(QString::fromLatin1(EventTable<T>::insertText));
+    CachedQuery query = prepared(QString::fromLatin1(EventTable<T>::insertText));
     query.addBindValue(dateTimeToInt(event.getDownloadTime()));
     query.addBindValue(dateTimeToInt(event.getEventTime()));
     query.addBindValue(getPortalId(event.getSource()));
@@ -243,8 +240,7 @@ QSharedPtrList<MessageEvent> Database::getLastMessageEventsForPortal(const QStri
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT CommunityPortals.name as portal_name,CommunityMessages.downloadTime,"
         "CommunityMessages.time,CommunityMessages.sender,CommunityMessages.linkForBrowser,"
         "CommunityMessages.receiver,CommunityMessages.description,CommunityMessages.topic,"
@@ -264,8 +260,7 @@ QSharedPtrList<JubileeEvent> Database::getLastJubileeEventsForPortal(const QStri
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT CommunityPortals.name AS portal_name, CommunityBirthday.downloadTime, "
         "CommunityBirthday.time, CommunityBirthday.sender, CommunityBirthday.linkForBrowser, "
         "CommunityBirthday.description, CommunityBirthday.jubileeDate, CommunityBirthday.type "
@@ -287,8 +282,7 @@ QSharedPtrList<MediaEvent> Database::getLastMediaEventsForPortal(const QString &
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT CommunityPortals.name as portal_name,CommunityMedia.downloadTime,"
         "CommunityMedia.time, CommunityMedia.sender, CommunityMedia.linkForBrowser, "
         "CommunityMedia.name,CommunityMedia.description, CommunityMedia.urls, "
@@ -386,8 +380,7 @@ void Database::deleteOldEvents(const QString &portalName, NotificationType type)
                 .arg(portalId)
                 .arg(int(type))
                 .arg(kept);
-        QSqlQuery query = newQuery();
-        query.prepare(statement);
+        CachedQuery query = prepared(statement);
         execute(query);
     }
 }

@@ -12,8 +12,7 @@ int Database::insertConference(QString name, QString protocol, int date, bool re
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "INSERT INTO conferences (confName, proto, date, is_read) values (?, ?, ?, ?)"));
     query.addBindValue(name);
     query.addBindValue(protocol);
@@ -31,8 +30,8 @@ QList<QStringList> Database::getConferences()
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT id, confName, date, proto FROM conferences"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT id, confName, date, proto FROM conferences"));
     if (!execute(query))
         return {};
     return readRows(query);
@@ -43,8 +42,8 @@ bool Database::insertConferenceUser(int conferenceId, int userId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO confUsers (id, userId) values (?, ?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO confUsers (id, userId) values (?, ?)"));
     query.addBindValue(conferenceId);
     query.addBindValue(userId);
     return execute(query);
@@ -56,8 +55,7 @@ QStringList Database::getConferenceUsers(int conferenceId)
     QStringList users;
     if (!isOpen())
         return users;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT userId FROM confUsers where id = ?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT userId FROM confUsers where id = ?"));
     query.addBindValue(conferenceId);
     if (!execute(query))
         return users;
@@ -72,9 +70,9 @@ bool Database::insertConferenceMessage(int conferenceId, int userId, QString mes
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO confMessages (confId, userId, message, time, "
-                                 "is_temporary) VALUES (?,?,?,?,?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO confMessages (confId, userId, message, time, "
+                                "is_temporary) VALUES (?,?,?,?,?)"));
     query.addBindValue(conferenceId);
     query.addBindValue(userId);
     query.addBindValue(message);
@@ -88,8 +86,7 @@ QList<QStringList> Database::getConferenceMessages(int conferenceId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT userId, message, time, is_temporary FROM confMessages WHERE confId = ?"));
     query.addBindValue(conferenceId);
     if (!execute(query))
@@ -102,9 +99,8 @@ QList<QStringList> Database::getConferencesWithoutTemporaries()
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
     // Each conference is looked up among its own messages, never the whole table.
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT id, confName, date, proto FROM conferences WHERE EXISTS (SELECT 1 FROM "
         "confMessages WHERE confMessages.confId = conferences.id AND "
         "confMessages.is_temporary=?)"));
@@ -126,8 +122,7 @@ bool Database::deleteConference(int conferenceId)
     for (const QString &statement : {QStringLiteral("DELETE FROM conferences WHERE id = ?"),
                                      QStringLiteral("DELETE FROM confUsers WHERE id = ?"),
                                      QStringLiteral("DELETE FROM confMessages WHERE confId = ?")}) {
-        QSqlQuery query = newQuery();
-        query.prepare(statement);
+        CachedQuery query = prepared(statement);
         query.addBindValue(conferenceId);
         if (!execute(query)) {
             ok = false;
@@ -153,8 +148,8 @@ bool Database::userHasConferences(QString networkLogin)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return true;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT user_id FROM messanger WHERE login_network = ?"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT user_id FROM messanger WHERE login_network = ?"));
     query.addBindValue(networkLogin);
     if (!execute(query))
         return true;
@@ -168,8 +163,7 @@ bool Database::userHasConferences(int userId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return true;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT count(*) FROM confUsers WHERE userId = ?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT count(*) FROM confUsers WHERE userId = ?"));
     query.addBindValue(userId);
     if (!execute(query))
         return true;

@@ -9,8 +9,8 @@ bool Database::insertDescription(QString description)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO status(description, date) values(?,?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO status(description, date) values(?,?)"));
     query.addBindValue(description);
     query.addBindValue(int(QDateTime::currentSecsSinceEpoch()));
     return execute(query);
@@ -27,8 +27,7 @@ QList<QStringList> Database::getDescriptions(bool withDates, int limit)
     if (limit > 0)
         statement += QStringLiteral(" LIMIT ") + QString::number(limit);
     statement += QLatin1Char(';');
-    QSqlQuery query = newQuery();
-    query.prepare(statement);
+    CachedQuery query = prepared(statement);
     if (!execute(query))
         return {};
     return readRows(query);
@@ -39,8 +38,7 @@ bool Database::deleteDescription(int descriptionId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM status WHERE id=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM status WHERE id=?"));
     query.addBindValue(descriptionId);
     return execute(query);
 }
@@ -50,8 +48,7 @@ bool Database::insertVoiceConnection(QString login, int date, int length)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "INSERT INTO voice_connection(date, time_length, user_login) values(?,?,?)"));
     query.addBindValue(date);
     query.addBindValue(length);
@@ -64,8 +61,7 @@ QList<QStringList> Database::getVoiceConnection(QString login)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(
+    CachedQuery query = prepared(
         QStringLiteral("SELECT date, time_length FROM voice_connection WHERE user_login=?"));
     query.addBindValue(login);
     if (!execute(query))
@@ -78,8 +74,7 @@ bool Database::deleteVoiceConnection(QString login)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM voice_connection WHERE user_login=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM voice_connection WHERE user_login=?"));
     query.addBindValue(login);
     return execute(query);
 }

@@ -46,8 +46,7 @@ int changedRows(QSqlQuery &query, const char *label)
 unsigned int Database::getLastRssDate(QString url)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT max(date) FROM Feeds WHERE url=?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT max(date) FROM Feeds WHERE url=?"));
     query.addBindValue(url);
     return dateOf(query, "Database::getLastRssDate() Last error:");
 }
@@ -55,8 +54,8 @@ unsigned int Database::getLastRssDate(QString url)
 QString Database::getLastRssLink(QString url)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT link FROM Feeds WHERE url=? order by date desc limit 1"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT link FROM Feeds WHERE url=? order by date desc limit 1"));
     query.addBindValue(url);
     return linkOf(query, "Database::getLastRssLink() Last error:");
 }
@@ -64,8 +63,7 @@ QString Database::getLastRssLink(QString url)
 unsigned int Database::getLastBlogElementDate(QString url)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT max(date) FROM Blogs WHERE url=?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT max(date) FROM Blogs WHERE url=?"));
     query.addBindValue(url);
     return dateOf(query, "Database::getLastBlogsDate() Last error:");
 }
@@ -73,8 +71,8 @@ unsigned int Database::getLastBlogElementDate(QString url)
 QString Database::getLastBlogElementLink(QString url)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT link FROM Blogs WHERE url=? order by id desc limit 1"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT link FROM Blogs WHERE url=? order by id desc limit 1"));
     query.addBindValue(url);
     return linkOf(query, "Database::getLastBlogLink() Last error:");
 }
@@ -84,8 +82,7 @@ int Database::deleteAllRssFrom(QString url)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM Feeds WHERE url=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM Feeds WHERE url=?"));
     query.addBindValue(url);
     return changedRows(query, "Database::deleteAllRssFrom() Last error:");
 }
@@ -101,8 +98,7 @@ int Database::isInFeedBase(QString url, QString link)
 bool Database::removeRssItem(QString url, QString link)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM Feeds WHERE url = ? and link = ?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM Feeds WHERE url = ? and link = ?"));
     query.addBindValue(url);
     query.addBindValue(link);
     return execute(query);
@@ -113,8 +109,7 @@ bool Database::changeRssUrl(QString oldUrl, QString newUrl)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("UPDATE Feeds SET url=? WHERE url=?"));
+    CachedQuery query = prepared(QStringLiteral("UPDATE Feeds SET url=? WHERE url=?"));
     query.addBindValue(newUrl);
     query.addBindValue(oldUrl);
     return changedRows(query, "Database::changeRssUrl() Last error:") >= 0;
@@ -125,8 +120,7 @@ int Database::deleteAllBlogElementsFrom(QString url)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM Blogs WHERE url=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM Blogs WHERE url=?"));
     query.addBindValue(url);
     return changedRows(query, "Database::deleteAllBlogsFrom() Last error:");
 }
@@ -136,8 +130,7 @@ bool Database::changeBlogUrl(QString oldUrl, QString newUrl)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("UPDATE Blogs SET url=? WHERE url=?"));
+    CachedQuery query = prepared(QStringLiteral("UPDATE Blogs SET url=? WHERE url=?"));
     query.addBindValue(newUrl);
     query.addBindValue(oldUrl);
     return changedRows(query, "Database::changeRssUrl() Last error:") >= 0;
@@ -193,6 +186,7 @@ struct EntryTable<BlogEvent::FeedEvent>
     }
 };
 
+// Binds and runs the table's insert, prepared by the caller.
 template <class T>
 bool insertEntry(QSqlQuery query, const T &event)
 {
@@ -202,7 +196,6 @@ bool insertEntry(QSqlQuery query, const T &event)
     const auto account = event.getSource().toStrongRef();
     if (!account)
         return false;
-    query.prepare(QString::fromLatin1(EntryTable<T>::insertText));
     query.bindValue(0, account->getUrl());
     query.bindValue(1, event.getSubject());
     query.bindValue(2, Database::dateTimeToInt(time));
@@ -215,11 +208,11 @@ bool insertEntry(QSqlQuery query, const T &event)
     return true;
 }
 
+// Runs the table's select and prune, prepared by the caller.
 template <class T>
 QList<T> lastEntries(QSqlQuery select, QSqlQuery prune, const QString &url, int count)
 {
     QList<T> entries;
-    select.prepare(QString::fromLatin1(EntryTable<T>::selectText));
     select.addBindValue(url);
     select.addBindValue(count);
     if (!select.exec()) {
@@ -232,7 +225,6 @@ QList<T> lastEntries(QSqlQuery select, QSqlQuery prune, const QString &url, int 
                                        select.value(1).toString(), select.value(3).toString(),
                                        select.value(4).toString());
     }
-    prune.prepare(QString::fromLatin1(EntryTable<T>::pruneText));
     prune.addBindValue(url);
     prune.addBindValue(url);
     prune.addBindValue(count);
@@ -245,28 +237,36 @@ QList<T> lastEntries(QSqlQuery select, QSqlQuery prune, const QString &url, int 
 
 bool Database::insertFeed(FeedEvent::FeedEvent &event)
 {
+    using Table = EntryTable<FeedEvent::FeedEvent>;
     const QMutexLocker locker(&mutex);
-    return isOpen() && insertEntry(newQuery(), event);
+    return isOpen() && insertEntry(prepared(QString::fromLatin1(Table::insertText)), event);
 }
 
 bool Database::insertBlogElement(BlogEvent::FeedEvent &event)
 {
+    using Table = EntryTable<BlogEvent::FeedEvent>;
     const QMutexLocker locker(&mutex);
-    return isOpen() && insertEntry(newQuery(), event);
+    return isOpen() && insertEntry(prepared(QString::fromLatin1(Table::insertText)), event);
 }
 
 QList<FeedEvent::FeedEvent> Database::getLastFeeds(QString url, int count)
 {
+    using Table = EntryTable<FeedEvent::FeedEvent>;
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    return lastEntries<FeedEvent::FeedEvent>(newQuery(), newQuery(), url, count);
+    return lastEntries<FeedEvent::FeedEvent>(prepared(QString::fromLatin1(Table::selectText)),
+                                             prepared(QString::fromLatin1(Table::pruneText)), url,
+                                             count);
 }
 
 QList<BlogEvent::FeedEvent> Database::getLastBlogElements(QString url, int count)
 {
+    using Table = EntryTable<BlogEvent::FeedEvent>;
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    return lastEntries<BlogEvent::FeedEvent>(newQuery(), newQuery(), url, count);
+    return lastEntries<BlogEvent::FeedEvent>(prepared(QString::fromLatin1(Table::selectText)),
+                                             prepared(QString::fromLatin1(Table::pruneText)), url,
+                                             count);
 }

@@ -42,8 +42,8 @@ bool Database::insertFileTransfer(ProtocolEvent::StateTransferEvent event)
         insertMessanger(userId, login, prefix);
     }
 
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO files (date, fileName, userId) VALUES(?,?,?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO files (date, fileName, userId) VALUES(?,?,?)"));
     query.addBindValue(dateTimeToInt(event.getTime()));
     query.addBindValue(event.getFilename());
     query.addBindValue(userId);
@@ -57,8 +57,8 @@ QList<QStringList> Database::getFileTransfersForUser(QString userName)
 {
     const QMutexLocker locker(&mutex);
     const int userId = getUserId(userName);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT fileName, date, id FROM files where userId = ?"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT fileName, date, id FROM files where userId = ?"));
     query.addBindValue(userId);
     if (!query.exec()) {
         logFileError(query);
@@ -70,8 +70,7 @@ QList<QStringList> Database::getFileTransfersForUser(QString userName)
 QStringList Database::getFileTransfersUser()
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT DISTINCT userId FROM files"));
+    CachedQuery query = prepared(QStringLiteral("SELECT DISTINCT userId FROM files"));
     query.exec();
     QList<int> ids;
     while (query.next())
@@ -85,8 +84,7 @@ QStringList Database::getFileTransfersUser()
 bool Database::deleteFileTransfer(int transferId)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM files WHERE id=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM files WHERE id=?"));
     query.addBindValue(transferId);
     return execute(query);
 }

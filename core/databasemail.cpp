@@ -51,8 +51,7 @@ unsigned int Database::getLastMailDate(QString login, QString provider, QString 
     if (!protocol.isEmpty())
         statement += QStringLiteral("AND protocol = ?");
     statement += QStringLiteral(" ORDER BY time DESC LIMIT 1 ");
-    QSqlQuery query = newQuery();
-    query.prepare(statement);
+    CachedQuery query = prepared(statement);
     bindMailboxKey(query, login, provider, host, protocol);
     if (!query.exec()) {
         LOG_DEBUG() << "Database::getLastMail() Last error:" << query.lastError().databaseText();
@@ -71,8 +70,8 @@ int Database::getMailCountFromLoginProvider(QString login, QString provider)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return 0;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT counter FROM MailsCounter WHERE login=? AND provider=?"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT counter FROM MailsCounter WHERE login=? AND provider=?"));
     query.addBindValue(login);
     query.addBindValue(provider);
     if (!query.exec()) {
@@ -88,9 +87,8 @@ int Database::getMailCountFromCustomProvider(QString login, QString host, QStrin
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return 0;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
-        "SELECT counter FROM MailsCounter WHERE login=? AND host=? AND protocol=?"));
+    CachedQuery query = prepared(
+        QStringLiteral("SELECT counter FROM MailsCounter WHERE login=? AND host=? AND protocol=?"));
     query.addBindValue(login);
     query.addBindValue(host);
     query.addBindValue(protocol);
@@ -109,22 +107,22 @@ bool Database::insertMailsCount(QString login, QString provider, QString host, Q
     if (!isOpen())
         return false;
     const QString key = mailboxKey(host, protocol);
-    QSqlQuery lookup = newQuery();
-    lookup.prepare(QStringLiteral("SELECT id FROM MailsCounter WHERE ") + key);
+    CachedQuery lookup = prepared(QStringLiteral("SELECT id FROM MailsCounter WHERE ") + key);
     bindMailboxKey(lookup, login, provider, host, protocol);
     if (!lookup.exec()) {
         LOG_WARNING() << "Database::insertMailsCounter Last error:"
                       << lookup.lastError().databaseText();
         return false;
     }
-    QSqlQuery query = newQuery();
-    if (lookup.next()) {
-        query.prepare(QStringLiteral("UPDATE MailsCounter SET counter=? WHERE ") + key);
+    const bool counted = lookup.next();
+    CachedQuery query = prepared(
+        counted ? QStringLiteral("UPDATE MailsCounter SET counter=? WHERE ") + key
+                : QStringLiteral("INSERT INTO MailsCounter (login, provider, host, protocol, "
+                                 "counter) VALUES (?, ?, ?, ?, ?)"));
+    if (counted) {
         query.addBindValue(count);
         bindMailboxKey(query, login, provider, host, protocol);
     } else {
-        query.prepare(QStringLiteral("INSERT INTO MailsCounter (login, provider, host, protocol, "
-                                     "counter) VALUES (?, ?, ?, ?, ?)"));
         query.addBindValue(login);
         query.addBindValue(provider);
         query.addBindValue(nullWhenEmpty(host));
@@ -147,8 +145,8 @@ bool Database::deleteMailboxFromMailCounter(QString login, QString provider, QSt
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM MailsCounter WHERE ") + mailboxKey(host, protocol));
+    CachedQuery query =
+        prepared(QStringLiteral("DELETE FROM MailsCounter WHERE ") + mailboxKey(host, protocol));
     bindMailboxKey(query, login, provider, host, protocol);
     if (!query.exec()) {
         LOG_WARNING() << "Database::deleteMailboxFromMailCounter() Last error:"
@@ -164,9 +162,9 @@ bool Database::hideMails(const QString &login, const QString &from, const QStrin
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("UPDATE Mails SET is_hidden = 'TRUE' WHERE login=? AND `from`=? "
-                                 "AND header=? AND time=?"));
+    CachedQuery query =
+        prepared(QStringLiteral("UPDATE Mails SET is_hidden = 'TRUE' WHERE login=? AND `from`=? "
+                                "AND header=? AND time=?"));
     query.addBindValue(login);
     query.addBindValue(from);
     query.addBindValue(subject);
@@ -183,17 +181,16 @@ int Database::deleteAllMailsFrom(QString login, QString provider, QString host, 
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    if (host.isEmpty() && protocol.isEmpty()) {
-        query.prepare(QStringLiteral("DELETE FROM Mails WHERE login=? AND provider=? AND host IS "
-                                     "NULL AND protocol IS NULL"));
-        query.addBindValue(login);
-        query.addBindValue(provider);
-    } else {
-        query.prepare(QStringLiteral(
-            "DELETE FROM Mails WHERE login=? AND provider=?  AND host=? AND protocol=?"));
-        query.addBindValue(login);
-        query.addBindValue(provider);
+    const bool withoutServer = host.isEmpty() && protocol.isEmpty();
+    CachedQuery query = prepared(
+        withoutServer
+            ? QStringLiteral("DELETE FROM Mails WHERE login=? AND provider=? AND host IS "
+                             "NULL AND protocol IS NULL")
+            : QStringLiteral(
+                "DELETE FROM Mails WHERE login=? AND provider=?  AND host=? AND protocol=?"));
+    query.addBindValue(login);
+    query.addBindValue(provider);
+    if (!withoutServer) {
         query.addBindValue(host);
         query.addBindValue(protocol);
     }
@@ -213,14 +210,13 @@ bool Database::insertMail(MailboxEvent::MessageEvent &event)
     const QSharedPointer<MailboxPlugin> mailbox = event.getSource().toStrongRef();
     if (!mailbox)
         return false;
-    QSqlQuery query = newQuery();
     // is_hidden is written, not left to the column's default: files made by earlier releases
     // default to a value the mail lists never match.
-    query.prepare(QStringLiteral("INSERT INTO Mails (")
-                  + connection.driver()->escapeIdentifier(QStringLiteral("from"),
-                                                          QSqlDriver::FieldName)
-                  + QStringLiteral(", downloadTime, time, header, login, provider, host, "
-                                   "protocol, is_hidden)VALUES (?,?,?,?,?,?,?,?,'FALSE')"));
+    CachedQuery query = prepared(
+        QStringLiteral("INSERT INTO Mails (")
+        + connection.driver()->escapeIdentifier(QStringLiteral("from"), QSqlDriver::FieldName)
+        + QStringLiteral(", downloadTime, time, header, login, provider, host, "
+                         "protocol, is_hidden)VALUES (?,?,?,?,?,?,?,?,'FALSE')"));
     query.addBindValue(event.getFrom());
     query.addBindValue(dateTimeToInt(event.getDownloadTime()));
     query.addBindValue(dateTimeToInt(event.getTime()));
@@ -240,8 +236,7 @@ QList<MailboxEvent::MessageEvent> Database::lastMails(MailboxPlugin *mailbox,
     QList<MailboxEvent::MessageEvent> mails;
     if (!isOpen() || !mailbox)
         return mails;
-    QSqlQuery query = newQuery();
-    query.prepare(statement.arg(
+    CachedQuery query = prepared(statement.arg(
         connection.driver()->escapeIdentifier(QStringLiteral("from"), QSqlDriver::FieldName)));
     for (const QString &value : values)
         query.addBindValue(value);

@@ -16,9 +16,9 @@ bool Database::insertMessage(int threadId, int date, QString networkLogin, QStri
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO messages(date, message, network_login, thread_id, "
-                                 "is_temporary) values(?,?,?,?,?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO messages(date, message, network_login, thread_id, "
+                                "is_temporary) values(?,?,?,?,?)"));
     query.addBindValue(date);
     query.addBindValue(message);
     query.addBindValue(networkLogin);
@@ -37,8 +37,7 @@ QList<int> Database::getUnreadThreads(QString networkLogin)
     QList<int> ids;
     if (!isOpen())
         return ids;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT id, date FROM thread WHERE is_read=? AND network_login=? order by date"));
     query.addBindValue(flagText(false));
     query.addBindValue(networkLogin);
@@ -60,9 +59,9 @@ QList<QStringList> Database::getMessagesFromThread(int threadId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT date, message, network_login, is_temporary FROM messages "
-                                 "WHERE thread_id=? order by id"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT date, message, network_login, is_temporary FROM messages "
+                                "WHERE thread_id=? order by id"));
     query.addBindValue(threadId);
     query.exec();
     return readRows(query);
@@ -103,8 +102,7 @@ bool Database::deleteMessages(int threadId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM messages WHERE thread_id=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM messages WHERE thread_id=?"));
     query.addBindValue(threadId);
     return execute(query);
 }
@@ -114,12 +112,12 @@ int Database::getMessageLatestDate(QString networkLogin)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
     // The newest date of each of the login's threads is one look-up in the index on
     // (thread_id, date), so the cost does not grow with the length of the conversation.
-    query.prepare(QStringLiteral("SELECT max((SELECT max(messages.date) FROM messages WHERE "
-                                 "messages.thread_id = thread.id)) FROM thread WHERE "
-                                 "thread.network_login=?"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT max((SELECT max(messages.date) FROM messages WHERE "
+                                "messages.thread_id = thread.id)) FROM thread WHERE "
+                                "thread.network_login=?"));
     query.addBindValue(networkLogin);
     if (!execute(query))
         return -1;
@@ -131,9 +129,8 @@ int Database::insertThread(int date, QString networkLogin, bool read)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(
-        QStringLiteral("INSERT INTO thread(date, network_login, is_read) values(?,?,?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO thread(date, network_login, is_read) values(?,?,?)"));
     query.addBindValue(date);
     query.addBindValue(networkLogin);
     query.addBindValue(flagText(read));
@@ -153,31 +150,31 @@ bool Database::deleteThread(QString networkLogin, int date)
         return false;
 
     QList<int> ids;
-    QSqlQuery query = newQuery();
     if (date == -1) {
         const QList<QStringList> threads = getThreads(networkLogin);
         for (const QStringList &thread : threads)
             ids << thread.value(0).toInt();
-        query.prepare(QStringLiteral("DELETE FROM thread WHERE network_login=?"));
-        query.addBindValue(networkLogin);
     } else {
         if (getThreadId(networkLogin, date) < 0)
             return false;
-        QSqlQuery lookup = newQuery();
-        lookup.prepare(QStringLiteral("SELECT id FROM thread WHERE network_login=? AND date=?"));
+        CachedQuery lookup =
+            prepared(QStringLiteral("SELECT id FROM thread WHERE network_login=? AND date=?"));
         lookup.addBindValue(networkLogin);
         lookup.addBindValue(date);
         if (!execute(lookup))
             return false;
         while (lookup.next())
             ids << lookup.value(0).toInt();
-        query.prepare(QStringLiteral("DELETE FROM thread WHERE network_login=? AND date=?"));
-        query.addBindValue(networkLogin);
-        query.addBindValue(date);
     }
     if (ids.isEmpty())
         return false;
 
+    CachedQuery query = prepared(
+        date == -1 ? QStringLiteral("DELETE FROM thread WHERE network_login=?")
+                   : QStringLiteral("DELETE FROM thread WHERE network_login=? AND date=?"));
+    query.addBindValue(networkLogin);
+    if (date != -1)
+        query.addBindValue(date);
     const bool ownTransaction = connection.transaction();
     bool ok = execute(query);
     for (int i = 0; ok && i < ids.size(); ++i)
@@ -193,8 +190,7 @@ bool Database::deleteThread(QString networkLogin, int date)
 bool Database::deleteThread(int threadId)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM thread WHERE id = ?;"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM thread WHERE id = ?;"));
     query.addBindValue(threadId);
     return execute(query);
 }
@@ -204,13 +200,12 @@ QList<QStringList> Database::getThreads(QString networkLogin)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    if (networkLogin.isEmpty()) {
-        query.prepare(QStringLiteral("SELECT id, date FROM thread"));
-    } else {
-        query.prepare(QStringLiteral("SELECT id, date FROM thread WHERE network_login=?"));
+    CachedQuery query =
+        prepared(networkLogin.isEmpty()
+                     ? QStringLiteral("SELECT id, date FROM thread")
+                     : QStringLiteral("SELECT id, date FROM thread WHERE network_login=?"));
+    if (!networkLogin.isEmpty())
         query.addBindValue(networkLogin);
-    }
     if (!execute(query))
         return {};
     return readRows(query);
@@ -221,8 +216,7 @@ QList<QStringList> Database::getThreads(int userId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT id, date, network_login FROM thread, messanger WHERE thread.network_login = "
         "messanger.login_network AND messanger.user_id = ? ORDER BY date"));
     query.addBindValue(userId);
@@ -236,8 +230,7 @@ QList<QStringList> Database::getThreadsWithoutTemporaries(int userId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "SELECT id, date, network_login FROM thread, messanger WHERE thread.network_login = "
         "messanger.login_network AND messanger.user_id = ? AND EXISTS (SELECT 1 FROM messages "
         "WHERE messages.thread_id = thread.id AND messages.is_temporary=?) ORDER BY date"));
@@ -264,8 +257,8 @@ int Database::getThreadId(QString networkLogin, int date)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT id FROM thread WHERE network_login=? AND date=?"));
+    CachedQuery query =
+        prepared(QStringLiteral("SELECT id FROM thread WHERE network_login=? AND date=?"));
     query.addBindValue(networkLogin);
     query.addBindValue(date);
     if (!execute(query))

@@ -12,8 +12,7 @@ QVariant Database::getProperty(QString name)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return QVariant();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT value FROM properties WHERE name=?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT value FROM properties WHERE name=?"));
     query.addBindValue(name);
     if (!query.exec()) {
         LOG_WARNING() << "Database::getProperty() Last error:" << query.lastError().databaseText();
@@ -30,8 +29,7 @@ bool Database::setProperty(QString name, QVariant value)
     const QByteArray bytes = encodeValue(value);
     // The old value is replaced in one transaction, so a failed write keeps it.
     const bool ownTransaction = connection.transaction();
-    QSqlQuery remove = newQuery();
-    remove.prepare(QStringLiteral("DELETE FROM properties WHERE name= :name"));
+    CachedQuery remove = prepared(QStringLiteral("DELETE FROM properties WHERE name= :name"));
     remove.bindValue(QStringLiteral(":name"), name);
     if (!remove.exec()) {
         LOG_WARNING() << "Database::setProperty()-1 Last error:" << remove.lastError().text();
@@ -39,9 +37,8 @@ bool Database::setProperty(QString name, QVariant value)
             connection.rollback();
         return false;
     }
-    QSqlQuery insert = newQuery();
-    insert.prepare(
-        QStringLiteral("INSERT INTO properties (name, value) VALUES (:name, :value)"));
+    CachedQuery insert =
+        prepared(QStringLiteral("INSERT INTO properties (name, value) VALUES (:name, :value)"));
     insert.bindValue(QStringLiteral(":name"), name);
     insert.bindValue(QStringLiteral(":value"), bytes);
     if (!insert.exec()) {
@@ -63,8 +60,7 @@ bool Database::removeProperty(QString name)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM properties WHERE name=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM properties WHERE name=?"));
     query.addBindValue(name);
     if (!query.exec()) {
         LOG_WARNING() << "Database::removeProperty() Last error:"
@@ -79,8 +75,7 @@ QVariant Database::getCondition(int conditionId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return QVariant();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT value FROM conditions WHERE id=?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT value FROM conditions WHERE id=?"));
     query.addBindValue(conditionId);
     if (!query.exec()) {
         LOG_WARNING() << "Database::getProperty() Last error:" << query.lastError().text();
@@ -94,8 +89,7 @@ bool Database::setCondition(int conditionId, QVariant value)
     const QMutexLocker locker(&mutex);
     const QByteArray bytes = encodeValue(value);
     const bool ownTransaction = connection.transaction();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM conditions WHERE id=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM conditions WHERE id=?"));
     query.addBindValue(conditionId);
     if (!query.exec()) {
         LOG_WARNING() << "Database::setProperty() Last error:" << query.lastError().databaseText();
@@ -103,11 +97,11 @@ bool Database::setCondition(int conditionId, QVariant value)
             connection.rollback();
         return false;
     }
-    query.prepare(QStringLiteral("INSERT INTO conditions VALUES (?, ?)"));
-    query.addBindValue(conditionId);
-    query.addBindValue(bytes);
-    if (!query.exec()) {
-        LOG_WARNING() << "Last error:" << query.lastError().text() << conditionId;
+    CachedQuery insert = prepared(QStringLiteral("INSERT INTO conditions VALUES (?, ?)"));
+    insert.addBindValue(conditionId);
+    insert.addBindValue(bytes);
+    if (!insert.exec()) {
+        LOG_WARNING() << "Last error:" << insert.lastError().text() << conditionId;
         if (ownTransaction)
             connection.rollback();
         return false;

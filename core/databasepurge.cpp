@@ -74,9 +74,8 @@ bool Database::deleteTemporaryMessages()
          "messages.thread_id = thread.id AND messages.is_temporary='false')",
          "usunieto tymczasowych watkow: "},
     };
-    QSqlQuery query = newQuery();
     for (const auto &step : steps) {
-        query.prepare(QString::fromLatin1(step[0]));
+        CachedQuery query = prepared(QString::fromLatin1(step[0]));
         if (!execute(query)) {
             LOG_DEBUG() << "return false";
             return false;

@@ -226,6 +226,8 @@ bool Database::runStep(const QString &component, int step, const QStringList &st
             return false;
         }
     }
+    // The statements prepared before the step were made for the schema it changed.
+    statementCache.clear();
     setDatabaseVersion(component, step);
     if (ownTransaction && !connection.commit()) {
         LOG_WARNING() << "!!! schema step not committed:" << component << step
@@ -266,6 +268,8 @@ bool Database::createTables()
     // Neither is part of the documented schema: a failure is logged and the database is used.
     normaliseFlags();
     createIndexes();
+    // Every operation starts on the schema as it now stands.
+    statementCache.clear();
     return true;
 }
 

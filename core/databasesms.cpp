@@ -16,8 +16,8 @@ bool Database::insertSms(QString number, QString content, int date)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO sms(number, content, date) values(?,?,?)"));
+    CachedQuery query =
+        prepared(QStringLiteral("INSERT INTO sms(number, content, date) values(?,?,?)"));
     query.addBindValue(number);
     query.addBindValue(content);
     query.addBindValue(date);
@@ -29,13 +29,12 @@ QList<QStringList> Database::getSms(QString numberOrName)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    if (numberOrName.isEmpty()) {
-        query.prepare(QStringLiteral("SELECT id, number, content, date FROM sms"));
-    } else {
-        query.prepare(QStringLiteral("SELECT id, number, content, date FROM sms WHERE number = ?"));
+    CachedQuery query = prepared(
+        numberOrName.isEmpty()
+            ? QStringLiteral("SELECT id, number, content, date FROM sms")
+            : QStringLiteral("SELECT id, number, content, date FROM sms WHERE number = ?"));
+    if (!numberOrName.isEmpty())
         query.addBindValue(numberOrName);
-    }
     if (!execute(query))
         return {};
     const QList<QStringList> messages = readRows(query);
@@ -54,15 +53,15 @@ QList<QStringList> Database::getSms(QString numberOrName)
     for (int i = 0; i < phones.size(); ++i)
         statement += QStringLiteral(" number = ? OR");
     statement.chop(3);
-    query.prepare(statement);
+    CachedQuery numbers = prepared(statement);
     for (const QSharedPointer<PhoneContactItem> &phone : phones)
-        query.addBindValue(phone->getNumber());
-    query.exec();
-    if (!query.lastError().databaseText().isEmpty()) {
-        LOG_DEBUG() << "Last error:" << query.lastError().databaseText();
+        numbers.addBindValue(phone->getNumber());
+    numbers.exec();
+    if (!numbers.lastError().databaseText().isEmpty()) {
+        LOG_DEBUG() << "Last error:" << numbers.lastError().databaseText();
         return {};
     }
-    return readRows(query);
+    return readRows(numbers);
 }
 
 QStringList Database::getSmsNumbers()
@@ -71,8 +70,7 @@ QStringList Database::getSmsNumbers()
     QStringList numbers;
     if (!isOpen())
         return numbers;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT DISTINCT number FROM sms"));
+    CachedQuery query = prepared(QStringLiteral("SELECT DISTINCT number FROM sms"));
     if (!execute(query))
         return numbers;
     while (query.next())
@@ -85,8 +83,7 @@ bool Database::deleteSms(int smsId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM sms WHERE id=?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM sms WHERE id=?"));
     query.addBindValue(smsId);
     return execute(query);
 }

@@ -12,18 +12,17 @@ int Database::insertUser(QString name)
     if (!isOpen())
         return -1;
     const bool ownTransaction = connection.transaction();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("INSERT INTO users(name) values(?)"));
+    CachedQuery query = prepared(QStringLiteral("INSERT INTO users(name) values(?)"));
     query.addBindValue(name);
     if (!execute(query)) {
         if (ownTransaction)
             connection.rollback();
         return -1;
     }
-    query.prepare(QStringLiteral("SELECT id FROM users where name = ?"));
-    query.addBindValue(name);
-    query.exec();
-    const QString id = query.next() ? query.value(0).toString() : QString();
+    CachedQuery lookup = prepared(QStringLiteral("SELECT id FROM users where name = ?"));
+    lookup.addBindValue(name);
+    lookup.exec();
+    const QString id = lookup.next() ? lookup.value(0).toString() : QString();
     if (ownTransaction && !connection.commit()) {
         connection.rollback();
         return -1;
@@ -38,8 +37,7 @@ int Database::changeUserName(QString currentName, QString newName)
     if (!isOpen())
         return -1;
     const bool ownTransaction = connection.transaction();
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("UPDATE users SET name= ? WHERE name= ?"));
+    CachedQuery query = prepared(QStringLiteral("UPDATE users SET name= ? WHERE name= ?"));
     query.addBindValue(newName);
     query.addBindValue(currentName);
     if (!execute(query)) {
@@ -47,10 +45,10 @@ int Database::changeUserName(QString currentName, QString newName)
             connection.rollback();
         return -1;
     }
-    query.prepare(QStringLiteral("SELECT id FROM users where name = ?"));
-    query.addBindValue(newName);
-    query.exec();
-    const int id = query.next() ? query.value(0).toInt() : 0;
+    CachedQuery lookup = prepared(QStringLiteral("SELECT id FROM users where name = ?"));
+    lookup.addBindValue(newName);
+    lookup.exec();
+    const int id = lookup.next() ? lookup.value(0).toInt() : 0;
     if (ownTransaction && !connection.commit()) {
         connection.rollback();
         return -1;
@@ -61,8 +59,7 @@ int Database::changeUserName(QString currentName, QString newName)
 bool Database::deleteUser(int userId)
 {
     const QMutexLocker locker(&mutex);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("DELETE FROM users WHERE id = ?"));
+    CachedQuery query = prepared(QStringLiteral("DELETE FROM users WHERE id = ?"));
     query.addBindValue(userId);
     return execute(query);
 }
@@ -73,8 +70,7 @@ QList<QStringList> Database::getUsers(bool withThreadsOnly, bool countTemporarie
     QList<QStringList> users;
     if (!isOpen())
         return users;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT id, name FROM users"));
+    CachedQuery query = prepared(QStringLiteral("SELECT id, name FROM users"));
     if (!execute(query))
         return users;
     const QList<QStringList> rows = readRows(query);
@@ -96,8 +92,7 @@ int Database::getUserId(QString name)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return -1;
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral("SELECT id FROM users WHERE name=?"));
+    CachedQuery query = prepared(QStringLiteral("SELECT id FROM users WHERE name=?"));
     query.addBindValue(name);
     if (!execute(query))
         return -1;
@@ -131,8 +126,7 @@ bool Database::insertMessanger(int userId, QString networkLogin, QString network
     if (!isOpen())
         return false;
     stripNetworkLogin(&networkLogin);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
+    CachedQuery query = prepared(QStringLiteral(
         "INSERT INTO messanger(login_network, type_network, user_id) values(?,?,?)"));
     query.addBindValue(networkLogin);
     query.addBindValue(networkType);
@@ -146,9 +140,8 @@ int Database::getMessangerId(QString networkLogin, QString networkType)
     if (!isOpen())
         return -1;
     stripNetworkLogin(&networkLogin);
-    QSqlQuery query = newQuery();
-    query.prepare(QStringLiteral(
-        "SELECT user_id FROM messanger WHERE login_network=? AND type_network=?"));
+    CachedQuery query = prepared(
+        QStringLiteral("SELECT user_id FROM messanger WHERE login_network=? AND type_network=?"));
     query.addBindValue(networkLogin);
     query.addBindValue(networkType);
     if (!execute(query))
@@ -161,16 +154,13 @@ bool Database::deleteMessanger(QString networkLogin, QString networkType)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return false;
-    QSqlQuery query = newQuery();
-    if (networkType.isEmpty()) {
-        query.prepare(QStringLiteral("DELETE FROM messanger WHERE login_network=?"));
-        query.addBindValue(networkLogin);
-    } else {
-        query.prepare(
-            QStringLiteral("DELETE FROM messanger WHERE login_network=? AND type_network=?"));
-        query.addBindValue(networkLogin);
+    CachedQuery query = prepared(
+        networkType.isEmpty()
+            ? QStringLiteral("DELETE FROM messanger WHERE login_network=?")
+            : QStringLiteral("DELETE FROM messanger WHERE login_network=? AND type_network=?"));
+    query.addBindValue(networkLogin);
+    if (!networkType.isEmpty())
         query.addBindValue(networkType);
-    }
     if (!execute(query))
         return false;
     if (!deleteThread(networkLogin, -1))
@@ -195,8 +185,7 @@ QList<QStringList> Database::getMessangers(int userId)
     const QMutexLocker locker(&mutex);
     if (!isOpen())
         return {};
-    QSqlQuery query = newQuery();
-    query.prepare(
+    CachedQuery query = prepared(
         QStringLiteral("SELECT type_network, login_network FROM messanger WHERE user_id=?"));
     query.addBindValue(userId);
     if (!execute(query))

@@ -70,16 +70,38 @@ double medianMs(QList<qint64> nanoseconds)
 }
 
 template <class Step>
+qint64 nanosecondsOf(Step step, int i)
+{
+    QElapsedTimer timer;
+    timer.start();
+    step(i);
+    return timer.nsecsElapsed();
+}
+
+template <class Step>
 double timeIt(Step step)
 {
     QList<qint64> times;
-    for (int i = 0; i < samples; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        step(i);
-        times << timer.nsecsElapsed();
-    }
+    for (int i = 0; i < samples; ++i)
+        times << nanosecondsOf(step, i);
     return medianMs(times);
+}
+
+// The medians of two steps timed in turns of a few samples each, so that both see the same
+// moments of a machine whose speed drifts.
+template <class First, class Second>
+QPair<double, double> timeInTurns(First first, Second second)
+{
+    constexpr int turn = 10;
+    QList<qint64> firstTimes;
+    QList<qint64> secondTimes;
+    for (int i = 0; i < samples; i += turn) {
+        for (int j = i; j < i + turn; ++j)
+            firstTimes << nanosecondsOf(first, j);
+        for (int j = i; j < i + turn; ++j)
+            secondTimes << nanosecondsOf(second, j);
+    }
+    return {medianMs(firstTimes), medianMs(secondTimes)};
 }
 
 // A prepared INSERT of the archive's own statement on a connection of its own: the floor
@@ -180,16 +202,22 @@ int main(int argc, char *argv[])
         const auto one = [&](int i) {
             archive(db, loginOf(1 + i % (contactCount - 1)), ++clock, QStringLiteral("one more"));
         };
-        // The archive is measured before the floor: a write on the floor's connection makes
-        // SQLite drop the archive connection's page cache, which a profile, with one
-        // connection to its file, never sees.
-        figure.archiveMs = timeIt(one);
+        const auto bareOne = [&](int) { bare.run(++clock); };
+        // Inside a transaction the archive is measured first, on the pages the fill left in its
+        // cache: a write on another connection makes SQLite drop a connection's page cache,
+        // which a profile, with one connection to its file, never sees.
         db->executeQuery(QStringLiteral("BEGIN"));
         figure.archiveInTransactionMs = timeIt(one);
         db->executeQuery(QStringLiteral("COMMIT"));
-        figure.bareMs = timeIt([&](int) { bare.run(++clock); });
+        // In its own transaction a message costs mostly the disk's sync, whose time drifts on a
+        // busy machine from one moment to the next: the archive and the floor take turns, so
+        // that both see the same disk. Each turn of the archive follows a write of the floor
+        // and reads again from the system the pages it needs, which only raises its figure.
+        const QPair<double, double> own = timeInTurns(one, bareOne);
+        figure.archiveMs = own.first;
+        figure.bareMs = own.second;
         bare.connection().transaction();
-        figure.bareInTransactionMs = timeIt([&](int) { bare.run(++clock); });
+        figure.bareInTransactionMs = timeIt(bareOne);
         bare.connection().commit();
         figures << figure;
 

@@ -1,5 +1,6 @@
 #include "statementtrace.h"
 
+#include <QAtomicPointer>
 #include <QMutexLocker>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -11,6 +12,10 @@
 #include "database.h"
 
 namespace {
+
+// The trace of every new connection, which the connections reach through it only while it
+// lives.
+QBasicAtomicPointer<StatementTrace> everyConnection = Q_BASIC_ATOMIC_INITIALIZER(nullptr);
 
 sqlite3 *handleOf(Database *database)
 {
@@ -26,26 +31,53 @@ sqlite3 *handleOf(Database *database)
 StatementTrace::StatementTrace(Database *database)
     : handle(handleOf(database))
 {
-    if (handle)
-        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &StatementTrace::onTrace, this);
+    if (!handle)
+        return;
+    // Statements the connection keeps prepared have counted the steps of their earlier runs.
+    for (sqlite3_stmt *kept = sqlite3_next_stmt(handle, nullptr); kept;
+         kept = sqlite3_next_stmt(handle, kept))
+        sqlite3_stmt_status(kept, SQLITE_STMTSTATUS_VM_STEP, 1);
+    sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, &StatementTrace::onTrace, this);
+}
+
+StatementTrace::StatementTrace()
+{
+    everyConnection.storeRelease(this);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&StatementTrace::onOpen));
 }
 
 StatementTrace::~StatementTrace()
 {
-    if (handle)
+    if (handle) {
         sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&StatementTrace::onOpen));
+    everyConnection.storeRelease(nullptr);
+}
+
+int StatementTrace::onOpen(sqlite3 *connection, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(connection, SQLITE_TRACE_PROFILE, &StatementTrace::onTrace, nullptr);
+    return SQLITE_OK;
 }
 
 int StatementTrace::onTrace(unsigned type, void *context, void *statement, void *)
 {
-    if (type != SQLITE_TRACE_PROFILE)
+    auto *trace = context ? static_cast<StatementTrace *>(context) : everyConnection.loadAcquire();
+    if (type != SQLITE_TRACE_PROFILE || !trace)
         return 0;
-    auto *trace = static_cast<StatementTrace *>(context);
     auto *prepared = static_cast<sqlite3_stmt *>(statement);
     Run run;
     run.statement = QString::fromUtf8(sqlite3_sql(prepared));
     // Read and reset, so a statement that runs again counts only its own steps.
     run.steps = sqlite3_stmt_status(prepared, SQLITE_STMTSTATUS_VM_STEP, 1);
+    // SQLite also prepares a statement again before each run when a bound value may change
+    // its plan (a partial index on the column); a statement prepared again less often than it
+    // ran was prepared again for the schema.
+    const int reprepared = sqlite3_stmt_status(prepared, SQLITE_STMTSTATUS_REPREPARE, 0);
+    const int runs = sqlite3_stmt_status(prepared, SQLITE_STMTSTATUS_RUN, 0);
+    run.stale = reprepared > 0 && reprepared < runs;
     QMutexLocker locker(&trace->mutex);
     trace->recorded << run;
     return 0;
@@ -72,6 +104,17 @@ qint64 StatementTrace::totalSteps() const
     for (const Run &run : runs())
         total += run.steps;
     return total;
+}
+
+QStringList StatementTrace::staleStatements() const
+{
+    QStringList texts;
+    for (const Run &run : runs()) {
+        if (run.stale)
+            texts << run.statement;
+    }
+    texts.removeDuplicates();
+    return texts;
 }
 
 void StatementTrace::clear()

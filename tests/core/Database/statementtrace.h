@@ -1,8 +1,9 @@
 #ifndef TESTS_STATEMENTTRACE_H
 #define TESTS_STATEMENTTRACE_H
 
-// Records every statement a database object runs on its own connection, with the number of
-// SQLite virtual-machine steps it took, and reads the plan SQLite makes for a statement.
+// Records every statement a database object runs on its own connection, or every connection
+// opened while the trace lives, with the number of SQLite virtual-machine steps it took, and
+// reads the plan SQLite makes for a statement.
 
 #include <QList>
 #include <QMutex>
@@ -11,6 +12,7 @@
 
 class Database;
 struct sqlite3;
+struct sqlite3_api_routines;
 
 class StatementTrace
 {
@@ -19,9 +21,15 @@ public:
     {
         QString statement;
         qint64 steps = 0;
+        // SQLite had to prepare the statement again for this run: the schema changed after it
+        // was prepared.
+        bool stale = false;
     };
 
     explicit StatementTrace(Database *database);
+    // Traces every connection opened from now on, the database's own included; one such trace
+    // at a time.
+    StatementTrace();
     ~StatementTrace();
     StatementTrace(const StatementTrace &) = delete;
     StatementTrace &operator=(const StatementTrace &) = delete;
@@ -29,6 +37,7 @@ public:
     QList<Run> runs() const;
     QStringList statements() const;
     qint64 totalSteps() const;
+    QStringList staleStatements() const;
     void clear();
 
     // The pages the database's connection has read from its file since the count was last
@@ -44,6 +53,7 @@ public:
 
 private:
     static int onTrace(unsigned type, void *context, void *statement, void *detail);
+    static int onOpen(sqlite3 *connection, char **error, const sqlite3_api_routines *api);
 
     sqlite3 *handle = nullptr;
     mutable QMutex mutex;

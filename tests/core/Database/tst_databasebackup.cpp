@@ -101,6 +101,28 @@ private slots:
                  QList<QVariantList>({{QStringLiteral("kept")}}));
     }
 
+    // An operation lets its statement go when it ends, even one that read only the first of
+    // its rows: the connection keeps no read open, so the log is folded into the file for the
+    // copy and when the archive closes.
+    void readThatStopsAtItsFirstRowHoldsNothing()
+    {
+        ScratchDatabase db;
+        Database *database = db.open();
+        const QString login = QStringLiteral("gg://1");
+        QCOMPARE(database->insertThread(5, login, false), 1);
+        QCOMPARE(database->insertThread(5, login, false), 2);
+        QCOMPARE(database->getThreadId(login, 5), 1);
+        QVERIFY(database->insertSms(QStringLiteral("1"), QStringLiteral("after the read"), 1));
+
+        database->doDbBackup();
+        const QString backup = db.databasePath() + QStringLiteral(".bak");
+        QCOMPARE(rowsOfACopy(backup, QStringLiteral("SELECT content FROM sms")),
+                 QList<QVariantList>({{QStringLiteral("after the read")}}));
+        QCOMPARE(database->getThreadId(login, 5), 1);
+        Database::deleteInstance();
+        QCOMPARE(contentOf(db.databasePath()).mid(18, 2), QByteArray("\x01\x01"));
+    }
+
     void backupThatCannotBeReplacedStays()
     {
         ScratchDatabase db;

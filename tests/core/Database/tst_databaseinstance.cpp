@@ -72,6 +72,31 @@ private slots:
         QCOMPARE(second->getThreads(QStringLiteral("gg://1")).size(), 2);
     }
 
+    // Each connection runs statements of its own: the archive opened in place of another, or
+    // again after it closed, reads and writes through its own connection only.
+    void reopenedArchiveRunsItsOwnStatements()
+    {
+        ScratchDatabase db;
+        const QString login = QStringLiteral("gg://1");
+        Database *first = db.open();
+        QCOMPARE(first->insertThread(10, login, false), 1);
+        QCOMPARE(first->getThreadLast(login), 1);
+
+        Database *second = db.open();
+        QCOMPARE(second->getThreadLast(login), 1);
+        QCOMPARE(second->insertThread(20, login, false), 2);
+        QCOMPARE(second->getThreadLast(login), 2);
+        Database::deleteInstance();
+        QCOMPARE(db.rows(QStringLiteral("SELECT id, date FROM thread")),
+                 (QList<QVariantList>{{1, 10}, {2, 20}}));
+
+        Database *third = db.open();
+        QCOMPARE(third->getThreadLast(login), 2);
+        QCOMPARE(third->insertThread(30, login, false), 3);
+        QCOMPARE(third->getThreads(login),
+                 (QList<QStringList>{{"1", "10"}, {"2", "20"}, {"3", "30"}}));
+    }
+
     void failedOpenKeepsThePreviousInstance()
     {
         ScratchDatabase db;

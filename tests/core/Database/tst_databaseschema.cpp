@@ -10,6 +10,7 @@
 #include "database.h"
 #include "legacyschema.h"
 #include "scratchdatabase.h"
+#include "statementtrace.h"
 
 namespace {
 
@@ -177,6 +178,7 @@ private slots:
             rows << "INSERT INTO Feeds(url, link, date) VALUES ('http://f', 'http://f/1', 9)";
         QVERIFY(ScratchDatabase::run(db.databasePath(), rows));
 
+        const StatementTrace trace;
         Database *database = db.open();
         QVERIFY(database);
         QCOMPARE(versionsOf(db), newestVersions);
@@ -217,6 +219,66 @@ private slots:
             QCOMPARE(database->getMessagesFromThread(1).size(), 1);
             QCOMPARE(database->getConferenceMessages(1).size(), 1);
         }
+        // The steps changed the schema between the reads and writes of the versions, and the
+        // operations after them ran on it: no statement ran as prepared before a change.
+        QCOMPARE(trace.staleStatements(), QStringList());
+    }
+
+    void schemaChangeLeavesNoStaleStatement_data()
+    {
+        QTest::addColumn<QStringList>("change");
+        QTest::addColumn<QStringList>("contents");
+
+        QTest::newRow("column added")
+            << QStringList{"ALTER TABLE sms ADD note TEXT"} << QStringList{"before", "after"};
+        QTest::newRow("table dropped and made again")
+            << QStringList{"DROP TABLE sms", documentedTables.value("sms")} << QStringList{"after"};
+        QTest::newRow("index") << QStringList{"CREATE INDEX sms_number ON sms(number)"}
+                               << QStringList{"before", "after"};
+        QTest::newRow("trigger") << QStringList{"CREATE TRIGGER sms_upper AFTER INSERT ON sms "
+                                                "BEGIN UPDATE sms SET content = upper(content) "
+                                                "WHERE id = new.id; END"}
+                                 << QStringList{"before", "AFTER"};
+    }
+
+    void schemaChangeLeavesNoStaleStatement()
+    {
+        QFETCH(QStringList, change);
+        QFETCH(QStringList, contents);
+        ScratchDatabase db;
+        Database *database = db.open();
+        const StatementTrace trace(database);
+        const QString number = QStringLiteral("123");
+        QVERIFY(database->insertSms(number, QStringLiteral("before"), 1));
+        QCOMPARE(database->getSms(number).size(), 1);
+
+        for (const QString &statement : qAsConst(change))
+            QVERIFY(database->executeQuery(statement));
+        QVERIFY(database->insertSms(number, QStringLiteral("after"), 2));
+        QStringList read;
+        for (const QStringList &row : database->getSms(number))
+            read << row.value(2);
+        QCOMPARE(read, contents);
+        QCOMPARE(trace.staleStatements(), QStringList());
+    }
+
+    // A statement whose table is gone does not prepare; once the table is back, it does. The
+    // table comes back through a connection of the test's own, which lets nothing go from the
+    // database's statements.
+    void statementThatDidNotPrepareIsPreparedAgain()
+    {
+        ScratchDatabase db;
+        Database *database = db.open();
+        const QString url = QStringLiteral("http://f");
+        QVERIFY(database->executeQuery(QStringLiteral("DROP TABLE Feeds")));
+        QCOMPARE(database->getLastRssLink(url), QString());
+
+        QVERIFY(ScratchDatabase::run(
+            db.databasePath(),
+            {documentedTables.value("Feeds"),
+             QStringLiteral(
+                 "INSERT INTO Feeds(url, link, date) VALUES ('http://f', 'http://f/1', 9)")}));
+        QCOMPARE(database->getLastRssLink(url), QStringLiteral("http://f/1"));
     }
 
     void versionAboveNewestIsLeftAlone()
