@@ -91,7 +91,7 @@ void TestAccount::startChat(QSharedPointer<ImContactItem> item)
 
 void TestAccount::startConference(QList<QSharedPointer<ImContactItem>> items)
 {
-    handed = items;
+    handed = QList<QWeakPointer<ImContactItem>>(items.cbegin(), items.cend());
     QStringList logins;
     for (const QSharedPointer<ImContactItem> &item : items)
         logins << loginOf(item);

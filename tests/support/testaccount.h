@@ -38,8 +38,8 @@ public:
 
     // One line per row operation: its name and the items' logins (rooms' names), " | " apart.
     QStringList calls;
-    // The items of the last row operation.
-    QList<QSharedPointer<ImContactItem>> handed;
+    // The items of the last row operation, held weakly: an item holds its account.
+    QList<QWeakPointer<ImContactItem>> handed;
     // One line per question: "canSendFile | login" or "isAuthorized | login".
     QStringList asked;
 

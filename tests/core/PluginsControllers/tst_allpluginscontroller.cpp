@@ -17,6 +17,8 @@
 #include "PluginsControllers/feedpluginscontroller.h"
 #include "PluginsControllers/mailboxpluginscontroller.h"
 #include "TreeView/embeddedtreeview.h"
+// Complete, so that deleting the rows runs their destructors.
+#include "TreeView/webtreeitem.h"
 #include "controllertestsupport.h"
 #include "database.h"
 #include "fixtureregistry.h"

@@ -225,7 +225,7 @@ private slots:
         QCOMPARE(seen, chatted.isEmpty() ? QStringList() : QStringList{chatted});
         // Of twins, the first in item order.
         if (chatted == QLatin1String("a: dwa"))
-            QCOMPARE(a->handed, QList<QSharedPointer<ImContactItem>>{firstTwin});
+            QCOMPARE(a->handed, QList<QWeakPointer<ImContactItem>>{firstTwin});
     }
 
     void leavingARoomAsksFirst_data()
