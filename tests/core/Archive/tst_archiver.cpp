@@ -79,6 +79,13 @@ class TestArchiver : public QObject
         QVERIFY(OtherThread::run([this, event] { hub->onProtocolMessage(event); }));
     }
 
+    // The product's export page template in the scratch data folder.
+    bool useExportTemplate() const
+    {
+        return QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
+                           scratch->scratch.dataDir() + QStringLiteral("/export.html"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -555,8 +562,7 @@ private slots:
 
     void exportMatchesTheExpectedPage()
     {
-        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
-                            scratch->scratch.dataDir() + QStringLiteral("/export.html")));
+        QVERIFY(useExportTemplate());
         const int ala = db->insertUser(QStringLiteral("Ala <i>&amp; \"Kot\""));
         QVERIFY(db->insertMessanger(ala, QStringLiteral("gg://1001"), QStringLiteral("gg")));
         const int bob = db->insertUser(QStringLiteral("dbtest"));
@@ -604,8 +610,7 @@ private slots:
     // without the resource.
     void exportNamesASenderWithAResource()
     {
-        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
-                            scratch->scratch.dataDir() + QStringLiteral("/export.html")));
+        QVERIFY(useExportTemplate());
         const auto xmpp = ArchiveTestAccount::make(QStringLiteral("xmpp-account"),
                                                    QStringLiteral("xmpp"));
         const auto ala = xmpp->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
@@ -690,8 +695,7 @@ private slots:
         QFETCH(bool, quiet);
         QFETCH(bool, full);
 
-        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
-                            scratch->scratch.dataDir() + QStringLiteral("/export.html")));
+        QVERIFY(useExportTemplate());
         const QString target = home.path() + QStringLiteral("/untitled.html");
         QFile::remove(target);
         const auto removeTarget = qScopeGuard([&target] { QFile::remove(target); });
