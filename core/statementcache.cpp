@@ -14,14 +14,19 @@ CachedQuery StatementCache::take(const QSqlDatabase &connection, const QString &
         slot->lent = true;
         // The values of the last use stay bound until replaced: a value this use leaves out
         // is null, never the last one.
-        for (int value = 0; value < slot->values; ++value)
-            slot->query.bindValue(value, QVariant());
+        for (const QString &name : qAsConst(slot->names))
+            slot->query.bindValue(name, QVariant());
+        if (slot->names.isEmpty()) {
+            for (int value = 0; value < slot->values; ++value)
+                slot->query.bindValue(value, QVariant());
+        }
         return CachedQuery(slot->query, this, statement);
     }
     QSqlQuery query(connection);
     if (!query.prepare(statement) || slot)
         return CachedQuery(query, nullptr, statement);
-    queries.insert(statement, new Slot{query});
+    // Right after preparing, the query lists the names a statement gives its placeholders.
+    queries.insert(statement, new Slot{query, query.boundValues().keys()});
     return CachedQuery(query, this, statement);
 }
 

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include "cachedquery.h"
 
@@ -29,7 +30,11 @@ private:
     struct Slot
     {
         QSqlQuery query;
-        // The values the statement takes, once a run has shown it.
+        // The placeholders the statement names, each once; empty when it takes values by
+        // position. A named statement is reset by name: a value bound by position to one that
+        // names a placeholder twice breaks the driver's count of its values.
+        QStringList names;
+        // The values a positional statement takes, once a run has shown it.
         int values = -1;
         bool lent = true;
     };

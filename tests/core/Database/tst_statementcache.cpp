@@ -133,6 +133,51 @@ private slots:
         QVERIFY(row.at(1).isNull());
     }
 
+    // A statement that names a placeholder twice runs from the cache on every use, with the
+    // values of that use only.
+    void repeatedNameOverSeveralUses()
+    {
+        StatementCache cache;
+        const QString select = QStringLiteral("SELECT :a, :a + :b");
+        const void *cached = nullptr;
+        for (int use = 1; use <= 5; ++use) {
+            CachedQuery query = cache.take(connection, select);
+            if (use == 1)
+                cached = statementOf(query);
+            QCOMPARE(statementOf(query), cached);
+            query.bindValue(QStringLiteral(":a"), use);
+            // The fourth use leaves ":b" out: it is null, not the third use's value.
+            if (use != 4)
+                query.bindValue(QStringLiteral(":b"), 100 * use);
+            QVERIFY2(query.exec(), qPrintable(QStringLiteral("use %1: %2")
+                                                  .arg(use)
+                                                  .arg(query.lastError().text())));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).toInt(), use);
+            if (use == 4)
+                QVERIFY(query.value(1).isNull());
+            else
+                QCOMPARE(query.value(1).toInt(), use + 100 * use);
+        }
+
+        QVERIFY(!connection.exec(QStringLiteral("CREATE TABLE pairs(v INTEGER, twice INTEGER)"))
+                     .lastError()
+                     .isValid());
+        const QString insert = QStringLiteral("INSERT INTO pairs VALUES (:v, :v * 2)");
+        for (int use = 1; use <= 5; ++use) {
+            CachedQuery query = cache.take(connection, insert);
+            query.bindValue(QStringLiteral(":v"), use);
+            QVERIFY2(query.exec(), qPrintable(QStringLiteral("insert %1: %2")
+                                                  .arg(use)
+                                                  .arg(query.lastError().text())));
+        }
+        QSqlQuery rows = connection.exec(QStringLiteral("SELECT v, twice FROM pairs ORDER BY v"));
+        QList<int> read;
+        while (rows.next())
+            read << rows.value(0).toInt() << rows.value(1).toInt();
+        QCOMPARE(read, QList<int>({1, 2, 2, 4, 3, 6, 4, 8, 5, 10}));
+    }
+
     // A query given back after reading only its first row keeps no read open: the table can
     // go at once.
     void queryGivenBackHoldsNoRead()
