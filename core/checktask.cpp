@@ -21,6 +21,11 @@ bool CheckTask::isEnabled() const
     return true;
 }
 
+quint64 CheckTask::startedRuns() const
+{
+    return 0;
+}
+
 void CheckTask::afterFinish()
 {
 }

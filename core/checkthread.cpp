@@ -48,9 +48,15 @@ QSharedPointer<CheckTask> CheckThread::getCurrentTask()
 QSharedPointer<CheckTask> CheckThread::getUnfinishedTask()
 {
     QMutexLocker locker(&mutex);
-    if (!currentTask || (state != CheckThreadAssigned && !currentTask->isRunning()))
+    if (!currentTask)
         return {};
-    return currentTask;
+    if (state == CheckThreadAssigned || currentTask->isRunning())
+        return currentTask;
+    // Marked running here, but the task has not raised its flag yet: the run is starting.
+    // The count is read after the flag, so a run that ends in between is taken for ended.
+    if (state == CheckThreadRunning && starting && currentTask->startedRuns() == runsBeforeStart)
+        return currentTask;
+    return {};
 }
 
 QSharedPointer<CheckTask> CheckThread::cancelCurrentTask()
@@ -83,6 +89,7 @@ QSharedPointer<CheckTask> CheckThread::killThread()
 {
     QMutexLocker locker(&mutex);
     terminate();
+    starting = false;
     const QSharedPointer<CheckTask> task = currentTask;
     if (task) {
         currentTask.clear();
@@ -144,9 +151,13 @@ void CheckThread::loop()
         LOG_DEBUG() << "Starting check of " << currentTask->toString();
         state = CheckThreadRunning;
         const QSharedPointer<CheckTask> task = currentTask;
+        starting = true;
+        runsBeforeStart = task->startedRuns();
         startTime.start();
         locker.unlock();
         task->start();
+        locker.relock();
+        starting = false;
         LOG_DEBUG() << "check end";
         return;
     }

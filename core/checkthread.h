@@ -40,8 +40,8 @@ public:
     // Accepts a live task when idle; the next tick starts it.
     bool execTask(QWeakPointer<CheckTask> task);
     QSharedPointer<CheckTask> getCurrentTask();
-    // The current task while its run may still go on: null once the task has stopped, even
-    // before the next tick reports it.
+    // The current task while its run may still go on (assigned, starting or running): null
+    // once the task has stopped, even before the next tick reports it.
     QSharedPointer<CheckTask> getUnfinishedTask();
     // Takes back an unstarted task, or asks the running one to cancel at the next tick.
     QSharedPointer<CheckTask> cancelCurrentTask();
@@ -64,6 +64,10 @@ private:
     Stopwatch heartbeatTime;
     QSharedPointer<CheckTask> currentTask;
     CheckThreadState state;
+    // While the current task's start() has not returned: the task's count of started runs
+    // as it was before the call, so that a run not yet begun is not taken for one that ended.
+    bool starting = false;
+    quint64 runsBeforeStart = 0;
 };
 
 #endif

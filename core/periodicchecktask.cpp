@@ -89,6 +89,12 @@ bool PeriodicCheckTask::isRunning() const
     return inner && inner->isRunning();
 }
 
+quint64 PeriodicCheckTask::startedRuns() const
+{
+    const QSharedPointer<CheckTask> inner = task.toStrongRef();
+    return inner ? inner->startedRuns() : 0;
+}
+
 void PeriodicCheckTask::afterFinish()
 {
     LOG_DEBUG() << "PeriodicCheckTask::afterFinish";

@@ -30,6 +30,7 @@ public:
     void abort() override;
     void cancel() override;
     bool isRunning() const override;
+    quint64 startedRuns() const override;
     void afterFinish() override;
     void afterCancel() override;
     void afterAbort() override;

@@ -31,6 +31,11 @@ bool PluginCheckTask::isRunning() const
     return running;
 }
 
+quint64 PluginCheckTask::startedRuns() const
+{
+    return runs;
+}
+
 void PluginCheckTask::afterFinish()
 {
     checkUncleanFinish();
@@ -47,6 +52,8 @@ void PluginCheckTask::markAsStarted()
     if (!account)
         return;
     finished = false;
+    // Counted first: a run seen counted but not running is taken for one that has ended.
+    ++runs;
     running = true;
     account->startCheck();
 }

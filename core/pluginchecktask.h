@@ -24,6 +24,7 @@ public:
     void migrateToThread(QThread *thread) override;
     bool isEnabled() const override;
     bool isRunning() const override;
+    quint64 startedRuns() const override;
     void afterFinish() override;
     void afterAbort() override;
 
@@ -48,6 +49,7 @@ protected:
 private:
     QWeakPointer<TimeoutPlugin> plugin;
     std::atomic<bool> running{false};
+    std::atomic<quint64> runs{0};
     std::atomic<bool> finished{true};
 };
 

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 
 #include "checktask.h"
 #include "schedulerclock.h"
@@ -71,10 +72,15 @@ public:
     {
         QSemaphore *const hold = holdInStart;
         startThread = QThread::currentThread();
+        if (beforeRunning)
+            beforeRunning();
+        ++runs;
         running = !endsOnStart;
         note(QStringLiteral("start()"));
         if (reportsOnStart)
             emit finishedOK();
+        if (afterRunning)
+            afterRunning();
         if (hold)
             hold->acquire();
     }
@@ -91,6 +97,7 @@ public:
             running = false;
     }
     bool isRunning() const override { return running; }
+    quint64 startedRuns() const override { return runs; }
     void afterFinish() override
     {
         hookThread = QThread::currentThread();
@@ -109,6 +116,11 @@ public:
     // When set, start() waits for a permit of it before it returns, so the check thread
     // stays inside the run it has already marked as ended or running.
     std::atomic<QSemaphore *> holdInStart{nullptr};
+    // Called inside start() before the task raises its running flag and counts the run, and
+    // after it has; set before the task is handed to a check thread.
+    std::function<void()> beforeRunning;
+    std::function<void()> afterRunning;
+    std::atomic<quint64> runs{0};
     std::atomic<QThread *> startThread{nullptr};
     std::atomic<QThread *> hookThread{nullptr};
 

@@ -34,7 +34,9 @@ void TestCheckThread::transitions_data()
     QTest::addColumn<int>("state");
 
     // Steps: exec / exec2 (another live task) / execDead, tick, take (cancelCurrentTask),
-    // end (the task stops running), busy (getUnfinishedTask), kill, +N (clock moves N ms).
+    // end (the task stops running), busy (getUnfinishedTask), busyBefore / busyAfter
+    // (getUnfinishedTask asked inside the next start(), before the task raises its running
+    // flag / after it has), kill, +N (clock moves N ms).
     QTest::newRow("idle accepts a live task")
         << "exec" << false << "exec:true" << int(CheckThreadAssigned);
     QTest::newRow("idle refuses a dead task")
@@ -108,6 +110,19 @@ void TestCheckThread::transitions_data()
         << int(CheckThreadRunning);
     QTest::newRow("unfinished: ended in start")
         << "exec,tick,busy" << true << "exec:true,T.start(),busy:null" << int(CheckThreadRunning);
+    // Marked running, but the task has not raised its flag yet: the run is starting.
+    QTest::newRow("unfinished: starting")
+        << "exec,busyBefore,tick" << true << "exec:true,busy:T,T.start()"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: running, start not returned")
+        << "exec,busyAfter,tick" << false << "exec:true,T.start(),busy:T"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: ended, start not returned")
+        << "exec,busyAfter,tick" << true << "exec:true,T.start(),busy:null"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: second run starting")
+        << "exec,tick,end,tick,exec,busyBefore,tick" << false
+        << "exec:true,T.start(),finished:T,exec:true,busy:T,T.start()" << int(CheckThreadRunning);
     QTest::newRow("unfinished: cancel sent, still running")
         << "exec,tick,take,tick,busy" << false << "exec:true,T.start(),take:T,T.cancel(),busy:T"
         << int(CheckThreadCancelSent);
@@ -165,6 +180,7 @@ void TestCheckThread::transitions()
         dead = gone;
     }
 
+    const auto askBusy = [&] { journal.write("busy:" + name(thread.getUnfinishedTask())); };
     const auto accepted = [](bool result) {
         return result ? QStringLiteral("exec:true") : QStringLiteral("exec:false");
     };
@@ -180,6 +196,10 @@ void TestCheckThread::transitions()
             thread.tick();
         else if (step == "busy")
             journal.write("busy:" + name(thread.getUnfinishedTask()));
+        else if (step == "busyBefore")
+            task->beforeRunning = askBusy;
+        else if (step == "busyAfter")
+            task->afterRunning = askBusy;
         else if (step == "take")
             journal.write("take:" + name(thread.cancelCurrentTask()));
         else if (step == "end")

@@ -30,6 +30,22 @@ public:
     void cancel() override { finishWithoutStatus(); }
 };
 
+// Holds the thread that calls hold() until the test lets it go.
+class Gate : public QObject
+{
+    Q_OBJECT
+public:
+    QSemaphore entered;
+    QSemaphore resume;
+
+public slots:
+    void hold()
+    {
+        entered.release();
+        resume.acquire();
+    }
+};
+
 // A module controller of the test's own, apart from the process-wide one.
 class CommunityBar : public CommunityPluginsController
 {
@@ -51,6 +67,7 @@ private slots:
     void urgentValidationPreemptsARunningCheck();
     void hangingCheckIsAbortedThenAbandoned();
     void downloadNowAsACheckEnds();
+    void downloadNowAsACheckStarts();
 
 private:
     QSharedPointer<TimeoutPlugin> createAccount(const QString &name);
@@ -257,6 +274,45 @@ void TestSchedulerPlugins::downloadNowAsACheckEnds()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
     QCOMPARE(journal.count("d1.started@check"), 2);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+}
+
+void TestSchedulerPlugins::downloadNowAsACheckStarts()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    const QSharedPointer<TimeoutPlugin> account = createAccount(QStringLiteral("d2"));
+    QVERIFY(account);
+    CommunityBar bar;
+    bar.setScheduler(scheduler);
+    bar.insertAccount(account, true);
+    QSignalSpy finished(&bar, &TimeoutPluginController::downloadNowFinished);
+
+    // The check thread stops inside the run's start(), after it has marked the run as its
+    // own and before the account's check task marks itself started.
+    Gate gate;
+    const QSharedPointer<CheckTask> check = account->getCheckTask();
+    QVERIFY(connect(check.data(), SIGNAL(aboutToStart()), &gate, SLOT(hold()),
+                    Qt::DirectConnection));
+    const auto releaseCheckThread = qScopeGuard([&] {
+        disconnect(check.data(), SIGNAL(aboutToStart()), &gate, SLOT(hold()));
+        gate.resume.release();
+    });
+    scheduler->enqueue(account.toWeakRef());
+    QVERIFY(gate.entered.tryAcquire(1, 20000));
+    disconnect(check.data(), SIGNAL(aboutToStart()), &gate, SLOT(hold()));
+
+    // Joins the run that is starting: nothing is cancelled or queued.
+    bar.downloadNow();
+    auto *thread = qobject_cast<CheckThread *>(checkThread);
+    QVERIFY(thread);
+    QCOMPARE(int(thread->getState()), int(CheckThreadRunning));
+    QVERIFY(scheduler->getReadyTasks().isEmpty());
+    gate.resume.release();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QCOMPARE(journal.count("d2.started@check"), 1);
+    QCOMPARE(journal.count("d2.finished@check"), 1);
+    QCOMPARE(journal.count("d2.cancelled@check"), 0);
 }
 
 HOLLET_TEST_MAIN(TestSchedulerPlugins)

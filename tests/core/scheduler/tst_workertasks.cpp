@@ -17,8 +17,8 @@ private slots:
     void readyTasksRunInQueueOrder();
     void urgentTaskPreemptsTheRunningOne();
     void urgentListStandsInReverseOrder();
-    void urgentRequestAsTheRunEnds_data();
-    void urgentRequestAsTheRunEnds();
+    void urgentRequestForTheHeldTask_data();
+    void urgentRequestForTheHeldTask();
     void singleShotWrapperLeavesTheSchedule();
     void unscheduleRemovesEveryWrapperOfTheTask();
 
@@ -139,22 +139,29 @@ void TestWorkerTasks::urgentListStandsInReverseOrder()
     QTRY_COMPARE_WITH_TIMEOUT(journal.count("R.afterFinish()"), 1, 10000);
 }
 
-void TestWorkerTasks::urgentRequestAsTheRunEnds_data()
+void TestWorkerTasks::urgentRequestForTheHeldTask_data()
 {
+    QTest::addColumn<bool>("starting");
     QTest::addColumn<bool>("ended");
     QTest::addColumn<int>("queued");
     QTest::addColumn<QString>("expected");
 
+    // Marked running by the check thread, the task has yet to raise its own flag: the run
+    // that is starting serves the request and is not cancelled.
+    QTest::newRow("starting") << true << true << 0 << "E.start(),E.afterFinish()";
     // The check thread reports a stopped run only at its next tick: a request in between
     // is queued again rather than served by the run that is over.
     QTest::newRow("ended, not yet reported")
-        << true << 1 << "E.start(),E.afterFinish(),E.start(),E.afterFinish()";
+        << false << true << 1 << "E.start(),E.afterFinish(),E.start(),E.afterFinish()";
     // A run that goes on serves the request: the task never runs twice at once.
-    QTest::newRow("still running") << false << 0 << "E.start(),E.afterFinish()";
+    QTest::newRow("still running") << false << false << 0 << "E.start(),E.afterFinish()";
 }
 
-void TestWorkerTasks::urgentRequestAsTheRunEnds()
+// The request for the task the check thread holds is placed while the check thread waits
+// inside the task's start(), before or after the task has raised its running flag.
+void TestWorkerTasks::urgentRequestForTheHeldTask()
 {
+    QFETCH(bool, starting);
     QFETCH(bool, ended);
     QFETCH(int, queued);
     QFETCH(QString, expected);
@@ -165,9 +172,17 @@ void TestWorkerTasks::urgentRequestAsTheRunEnds()
         checkThread->canExecTask() && scheduler->getReadyTasks().isEmpty(), 10000);
     journal.clear();
     QSemaphore hold;
+    QSemaphore entered;
     const QSharedPointer<FakeTask> task(new FakeTask(QStringLiteral("E"), &journal));
     task->endsOnStart = ended;
-    task->holdInStart = &hold;
+    if (starting) {
+        task->beforeRunning = [&] {
+            entered.release();
+            hold.acquire();
+        };
+    } else {
+        task->holdInStart = &hold;
+    }
     // The check thread must never stay blocked, whatever the outcome.
     const auto releaseHold = qScopeGuard([&] {
         task->holdInStart = nullptr;
@@ -175,10 +190,16 @@ void TestWorkerTasks::urgentRequestAsTheRunEnds()
     });
 
     scheduler->enqueue(task.toWeakRef(), false);
-    QTRY_COMPARE_WITH_TIMEOUT(journal.count("E.start()"), 1, 10000);
+    if (starting)
+        QVERIFY(entered.tryAcquire(1, 10000));
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(journal.count("E.start()"), 1, 10000);
     // The check thread now waits inside start(); it cannot tick until the hold is released.
     scheduler->enqueue(task.toWeakRef(), true);
     QCOMPARE(scheduler->getReadyTasks().size(), queued);
+    // A run that serves the request is never asked to give way.
+    if (queued == 0)
+        QCOMPARE(int(checkThread->getState()), int(CheckThreadRunning));
     task->holdInStart = nullptr;
     hold.release();
     task->running = false;
