@@ -215,6 +215,11 @@ quint64 Plugin::propertiesRevision() const
     return revision;
 }
 
+void Plugin::propertiesChangedElsewhere()
+{
+    ++revision;
+}
+
 bool Plugin::hasGlobalProperty(const QString &key) const
 {
     ISettings *settings = globalSettings();

@@ -53,6 +53,9 @@ public:
     // its settings root, each once it is done: a reader that sees the same count again may
     // keep what it derived from them (the id), from any thread.
     quint64 propertiesRevision() const;
+    // Counts a change of the account's properties made around this object, such as the
+    // removal of its whole settings entry; called once the change is done.
+    void propertiesChangedElsewhere();
 
     void setInfo(PluginInfo *info);
     PluginInfo *getInfo() const;

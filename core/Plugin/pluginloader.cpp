@@ -510,6 +510,8 @@ bool PluginLoader::unload(QSharedPointer<Plugin> plugin, bool keepSettings, bool
     if (!keepSettings && !root.isEmpty()) {
         if (Settings *settings = Settings::getInstance())
             settings->remove(root, QDomElement(), true);
+        // A presence record still held for the account must ask it for its id again.
+        plugin->propertiesChangedElsewhere();
     }
     retire(plugin);
     QList<QSharedPointer<Plugin>> &instances = found.value().instances;

@@ -94,6 +94,7 @@ private:
         LoginWritten,
         PropertiesCleared,
         RootMoved,
+        UnloadedWithoutSettings,
         IdWrittenElsewhere,
         SettingsChanged,
         SettingsAddedAgain,
@@ -774,6 +775,7 @@ private slots:
         QTest::newRow("login written") << int(LoginWritten) << false;
         QTest::newRow("properties cleared") << int(PropertiesCleared) << false;
         QTest::newRow("settings root moved") << int(RootMoved) << false;
+        QTest::newRow("unloaded, settings removed") << int(UnloadedWithoutSettings) << false;
         QTest::newRow("id written from another thread") << int(IdWrittenElsewhere) << false;
         QTest::newRow("settings written, announced as changed") << int(SettingsChanged) << true;
         QTest::newRow("settings written, added again") << int(SettingsAddedAgain) << true;
@@ -819,6 +821,9 @@ private slots:
             account->setSettingsRoot(moved.key());
             break;
         }
+        case UnloadedWithoutSettings:
+            QVERIFY(PluginLoader::getInstance()->unload(account.staticCast<Plugin>(), false, false));
+            break;
         case IdWrittenElsewhere: {
             const QScopedPointer<QThread> writer(QThread::create([account, written] {
                 account->setProperty(QStringLiteral("id"), QVariant(written), false);
