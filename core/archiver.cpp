@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <baseutils.h>
 #include <htmlsanitizer.h>
@@ -199,7 +200,7 @@ void Archiver::exportFullArchive()
 void Archiver::exportFullArchive(bool quiet)
 {
     const QString profile = Settings::getInstance()->getProfile();
-    QFile *file = openExportFile(quiet);
+    QSaveFile *file = openExportFile(quiet);
     if (!file)
         return;
     if (!file->isOpen() || !file->isWritable()) {
@@ -254,14 +255,26 @@ void Archiver::exportFullArchive(bool quiet)
         body += QStringLiteral("\t\t</tbody></table>\n\n");
     }
 
-    if (!closeExportFile(file, QString(), body))
+    const QString fileName = file->fileName();
+    QString error;
+    const bool written = closeExportFile(file, QString(), body, &error);
+    if (quiet)
         return;
-    if (!quiet)
+    if (written) {
         QMessageBox::information(nullptr, tr("Zakończono"), tr("Archiwum zostało zapisane."),
                                  QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    // The file's name and the system's reason are shown as they are, never as markup.
+    QMessageBox failed(QMessageBox::Warning, tr("Błąd"),
+                       tr("Archiwum nie zostało zapisane do pliku %1: %2")
+                           .arg(QDir::toNativeSeparators(fileName), error),
+                       QMessageBox::Ok);
+    failed.setTextFormat(Qt::PlainText);
+    failed.exec();
 }
 
-QFile *Archiver::openExportFile(bool quiet)
+QSaveFile *Archiver::openExportFile(bool quiet)
 {
     QString name = QDir::homePath() + QStringLiteral("/untitled.html");
     if (!quiet) {
@@ -270,8 +283,9 @@ QFile *Archiver::openExportFile(bool quiet)
         if (name.isEmpty())
             return nullptr;
     }
-    QFile *file = new QFile(name);
-    file->open(QIODevice::WriteOnly | QIODevice::Truncate);
+    auto *file = new QSaveFile(name);
+    // Unbuffered: a write that fails tells why at once, not only when the file is committed.
+    file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return file;
 }
 
@@ -284,7 +298,8 @@ QString Archiver::prepareExportHeader(const QString &title)
         + QStringLiteral("\t\t<tbody>\n");
 }
 
-bool Archiver::closeExportFile(QFile *file, const QString &title, const QString &archive)
+bool Archiver::closeExportFile(QSaveFile *file, const QString &title, const QString &archive,
+                               QString *error)
 {
     QString pageTitle = title;
     QString content = archive;
@@ -308,15 +323,23 @@ bool Archiver::closeExportFile(QFile *file, const QString &title, const QString 
 
     const QByteArray bytes =
         filledPage(page, BaseUtils::escapeHtmlString(pageTitle), content).toUtf8();
-    // The file is buffered: a full disk may show only when it is flushed or closed.
-    bool written = file->write(bytes) == bytes.size() && file->flush();
-    if (written) {
-        file->close();
-        written = file->error() == QFileDevice::NoError;
+    // A short write is followed by one for the rest, which then fails with the reason. The
+    // buffer is flushed here: commit() would not notice a flush that fails. A page not
+    // written whole never replaces the file: without commit() the copy goes.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 step = file->write(bytes.constData() + done, bytes.size() - done);
+        if (step <= 0)
+            break;
+        done += step;
     }
-    if (!written)
+    const bool written = done == bytes.size() && file->flush() && file->commit();
+    if (!written) {
         LOG_WARNING() << "!!! the export file was not written:" << file->fileName()
                       << file->errorString();
+        if (error)
+            *error = file->errorString();
+    }
     delete file;
     return written;
 }

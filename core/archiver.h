@@ -11,7 +11,7 @@
 #include "Protocol/pmessageevent.h"
 #include "Protocol/pstatetransferevent.h"
 
-class QFile;
+class QSaveFile;
 
 class Archiver : public QObject
 {
@@ -21,12 +21,14 @@ public:
     ~Archiver() override;
 
     // Null when the user chose no file; otherwise a file the caller owns, opened for
-    // writing when that succeeded.
-    static QFile *openExportFile(bool quiet);
+    // writing when that succeeded. The page replaces the file only once it is written whole.
+    static QSaveFile *openExportFile(bool quiet);
     // Fills the page template with the title (plain text; null for the default one) and
-    // the archive markup, writes it to the file and destroys the file object. False, and
-    // logged, when the page could not be written whole.
-    static bool closeExportFile(QFile *file, const QString &title, const QString &archive);
+    // the archive markup, writes it to the file and destroys the file object. False, logged
+    // and with the reason in error when given, when the page could not be written whole: the
+    // file then stays as it was, or absent.
+    static bool closeExportFile(QSaveFile *file, const QString &title, const QString &archive,
+                                QString *error = nullptr);
     // The heading and table head for a title given as plain text.
     static QString prepareExportHeader(const QString &title);
 

@@ -1,7 +1,14 @@
 // The conversation archiver: messages by thread time-out, the switches and temporary rows,
 // SMS, descriptions, file transfers, conferences, clearing, and the HTML export.
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+
 #include <QFileDialog>
+#include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +46,36 @@ QDateTime at(uint seconds)
     return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
+// Holds the process's file-size limit at a size for its life, with SIGXFSZ ignored, so that a
+// write past it fails with an error rather than ending the process.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t size)
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &previousAction);
+        getrlimit(RLIMIT_FSIZE, &previous);
+        struct rlimit limited = previous;
+        limited.rlim_cur = size;
+        applied = setrlimit(RLIMIT_FSIZE, &limited) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous);
+        sigaction(SIGXFSZ, &previousAction, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+    bool isApplied() const { return applied; }
+
+private:
+    struct rlimit previous = {};
+    struct sigaction previousAction = {};
+    bool applied = false;
+};
 
 } // namespace
 
@@ -664,7 +701,7 @@ private slots:
         page.write("<title>{TITLE}</title>{{ARCHIVE}}{archive}<footer>{TITLE}</footer>");
         page.close();
         const QString target = home.path() + QStringLiteral("/titled.html");
-        auto *file = new QFile(target);
+        auto *file = new QSaveFile(target);
         QVERIFY(file->open(QIODevice::WriteOnly));
         const QString archive = QStringLiteral("rows {TITLE} {ARCHIVE}");
         QVERIFY(Archiver::closeExportFile(file, title, archive));
@@ -678,40 +715,44 @@ private slots:
                      + QStringLiteral("}{archive}<footer>") + escaped + QStringLiteral("</footer>"));
     }
 
-    // A write that fails (here the device that is always full) is logged and never reported
-    // as saved; a write that succeeds is.
-    void exportToAFileThatRefusesWrites_data()
+    // A page that cannot be written whole (here past a file-size limit of the process) never
+    // replaces the file: an earlier one stays as it was, a missing one stays missing, and no
+    // partial copy is left beside it. Asked, the user learns why in place of the closing box.
+    void exportThatCannotBeWrittenWhole_data()
     {
         QTest::addColumn<bool>("quiet");
-        QTest::addColumn<bool>("full");
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<bool>("limited");
 
-        QTest::newRow("quiet, full") << true << true;
-        QTest::newRow("asked, full") << false << true;
-        QTest::newRow("asked, writable") << false << false;
+        QTest::newRow("quiet, none before") << true << false << true;
+        QTest::newRow("quiet, earlier file") << true << true << true;
+        QTest::newRow("asked, none before") << false << false << true;
+        QTest::newRow("asked, earlier file") << false << true << true;
+        QTest::newRow("asked, written") << false << true << false;
     }
 
-    void exportToAFileThatRefusesWrites()
+    void exportThatCannotBeWrittenWhole()
     {
         QFETCH(bool, quiet);
-        QFETCH(bool, full);
+        QFETCH(bool, earlier);
+        QFETCH(bool, limited);
 
         QVERIFY(useExportTemplate());
         const QString target = home.path() + QStringLiteral("/untitled.html");
         QFile::remove(target);
         const auto removeTarget = qScopeGuard([&target] { QFile::remove(target); });
-        if (full) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/full"), target));
-            QTest::ignoreMessage(QtWarningMsg,
-                                 QRegularExpression(QStringLiteral("export file was not written")));
-        } else {
+        const QByteArray earlierPage("<p>an earlier export</p>\n");
+        if (earlier) {
             QFile older(target);
             QVERIFY(older.open(QIODevice::WriteOnly));
+            QCOMPARE(older.write(earlierPage), qint64(earlierPage.size()));
         }
 
         // The save dialog is answered with the target, and its question whether to replace
         // the file with "Yes".
         ModalBoxResponder boxes;
-        boxes.click(QStringLiteral("Yes"));
+        if (earlier && !quiet)
+            boxes.click(QStringLiteral("Yes"));
         bool chosen = false;
         QTimer chooser;
         connect(&chooser, &QTimer::timeout, this, [&] {
@@ -724,17 +765,70 @@ private slots:
             static_cast<QDialog *>(dialog)->accept();
         });
         chooser.start(10);
-        archiver->exportFullArchive(quiet);
+        {
+            // The template alone is longer than the limit.
+            std::optional<FileSizeLimit> limit;
+            if (limited) {
+                limit.emplace(512);
+                QVERIFY(limit->isApplied());
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                       "export file was not written")));
+            }
+            archiver->exportFullArchive(quiet);
+        }
 
         QCOMPARE(chosen, !quiet);
-        if (chosen)
-            QCOMPARE(boxes.boxes.value(0).answer, QStringLiteral("Yes"));
         QStringList texts;
         for (const ModalBoxResponder::Box &box : qAsConst(boxes.boxes))
             texts << box.text;
-        QCOMPARE(texts.contains(QStringLiteral("Archiwum zostało zapisane.")), !quiet && !full);
-        if (!full)
-            QVERIFY(QFileInfo(target).size() > 0);
+        QCOMPARE(texts.contains(QStringLiteral("Archiwum zostało zapisane.")), !quiet && !limited);
+        const QString failure = QStringLiteral("Archiwum nie zostało zapisane do pliku %1: %2")
+                                    .arg(target, qt_error_string(EFBIG));
+        QCOMPARE(texts.contains(failure), !quiet && limited);
+        for (const ModalBoxResponder::Box &box : qAsConst(boxes.boxes)) {
+            if (box.text != failure)
+                continue;
+            QCOMPARE(box.icon, QMessageBox::Warning);
+            QCOMPARE(box.format, Qt::PlainText);
+            QCOMPARE(box.buttons, QStringList({QStringLiteral("OK")}));
+        }
+
+        QFile written(target);
+        if (limited && !earlier) {
+            QVERIFY(!written.exists());
+        } else {
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            const QByteArray page = written.readAll();
+            if (limited)
+                QCOMPARE(page, earlierPage);
+            else
+                QVERIFY(page.size() > 512 && page.contains("</html>"));
+        }
+        QCOMPARE(QDir(home.path()).entryList({QStringLiteral("untitled.html*")},
+                                             QDir::Files | QDir::Hidden | QDir::System),
+                 written.exists() ? QStringList({QStringLiteral("untitled.html")}) : QStringList());
+    }
+
+    // A caller's file that buffers what it is given: the failure shows only as the buffer
+    // is flushed, and the page still never replaces the file.
+    void bufferedExportFileThatCannotBeWrittenWhole()
+    {
+        QVERIFY(useExportTemplate());
+        const QString target = home.path() + QStringLiteral("/buffered.html");
+        const auto removeTarget = qScopeGuard([&target] { QFile::remove(target); });
+        auto *file = new QSaveFile(target);
+        QVERIFY(file->open(QIODevice::WriteOnly));
+        QString error;
+        {
+            FileSizeLimit limit(512);
+            QVERIFY(limit.isApplied());
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("export file was not written")));
+            QVERIFY(!Archiver::closeExportFile(file, QStringLiteral("title"), QStringLiteral("rows"),
+                                               &error));
+        }
+        QVERIFY(!QFile::exists(target));
+        QVERIFY(!error.isEmpty());
     }
 };
 
