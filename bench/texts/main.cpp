@@ -1,5 +1,5 @@
 // Outside texts and files at sizes from 100 KB to 1 MB: escaping, unescaping and sanitising
-// runs of "&", the banner placement behind "<div" openings that never end, a community
+// runs of "&", titles made of unknown named references, the banner placement behind "<div" openings that never end, a community
 // link encoded level upon level, icon libraries whose directories share their entries, a blog
 // row's excerpt of a line break's start followed by a run of blanks or slashes, and a tooltip
 // of status line breaks.
@@ -91,6 +91,15 @@ QString openingsThenStrayClosings(int bytes)
 QString unterminatedLinks(int bytes)
 {
     return repeated(QStringLiteral("<a href='"), bytes);
+}
+
+// Images whose titles are all references of a name outside HTML's table, each title as long
+// as a tag may be: every reference is looked up in the whole table.
+QString titlesOfUnknownNames(int bytes)
+{
+    const QString image = QStringLiteral("<img src=http://a.example.org/a.png title=\"")
+        + QStringLiteral("&zzzzz;").repeated(240) + QStringLiteral("\">");
+    return repeated(image, bytes);
 }
 
 // A page whose "<div" openings all come before the first ">", then as many closings, and
@@ -245,6 +254,8 @@ const QList<Case> &cases()
         inputCase<QString>("sanitize &", ampersands, sanitize, replaceAmpersands),
         inputCase<QString>("sanitize <b> then </i>", openingsThenStrayClosings, sanitize, replaceLessThan),
         inputCase<QString>("sanitize unterminated <a href='", unterminatedLinks, sanitize, replaceLessThan),
+        inputCase<QString>("sanitize titles of unknown &names;", titlesOfUnknownNames, sanitize,
+                           replaceAmpersands),
         inputCase<QString>("banner behind unended <div", unendedDivs, placeBanner, countLessThan),
         inputCase<QUrl>("community link %2525...", deepLink, openLink, decodeOnce),
         inputCase<QByteArray>("icon library, shared directories", craftedLibrary, readLibrary, countZeros),

@@ -156,27 +156,7 @@ QString BaseUtils::unescapeHtmlDescription(const QString &text)
 
 QString BaseUtils::unescapeHtmlString(const QString &text)
 {
-    QString plain;
-    plain.reserve(text.size());
-    const QChar *const characters = text.constData();
-    const int size = text.size();
-    int from = 0;
-    for (int at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at)) {
-        const int length = CharacterReference::length(characters, size, at);
-        if (length == 0) {
-            ++at;
-            continue;
-        }
-        const uint code = CharacterReference::code(characters + at, length);
-        if (code != 0) {
-            plain.append(characters + from, at - from);
-            plain += QString::fromUcs4(&code, 1);
-            from = at + length;
-        }
-        at += length;
-    }
-    plain.append(characters + from, size - from);
-    return plain;
+    return CharacterReference::decode(text, CharacterReference::Names::Escaping);
 }
 
 QString BaseUtils::escapeJsString(const QString &text)

@@ -2,6 +2,8 @@
 
 #include <QLatin1String>
 
+#include <libxml/HTMLparser.h>
+
 namespace {
 
 bool isAsciiLetter(ushort c)
@@ -61,7 +63,7 @@ int CharacterReference::length(const QChar *text, int size, int at)
     return end + 1 - at;
 }
 
-uint CharacterReference::code(const QChar *reference, int length)
+uint CharacterReference::code(const QChar *reference, int length, Names names)
 {
     if (reference[1] != QLatin1Char('#')) {
         struct Named
@@ -79,7 +81,15 @@ uint CharacterReference::code(const QChar *reference, int length)
             if (name == one.name)
                 return one.code;
         }
-        return 0;
+        if (names == Names::Escaping)
+            return 0;
+        // A name is at most 32 ASCII letters and digits (see length()).
+        xmlChar ascii[33];
+        for (int i = 0; i < name.size(); ++i)
+            ascii[i] = xmlChar(name.at(i).unicode());
+        ascii[name.size()] = 0;
+        const htmlEntityDesc *const entity = htmlEntityLookup(ascii);
+        return entity ? entity->value : 0;
     }
     const bool hex = reference[2] == QLatin1Char('x') || reference[2] == QLatin1Char('X');
     uint code = 0;
@@ -92,4 +102,29 @@ uint CharacterReference::code(const QChar *reference, int length)
     if (code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
         return 0;
     return code;
+}
+
+QString CharacterReference::decode(const QString &text, Names names)
+{
+    QString plain;
+    plain.reserve(text.size());
+    const QChar *const characters = text.constData();
+    const int size = text.size();
+    int from = 0;
+    for (int at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at)) {
+        const int referenceLength = length(characters, size, at);
+        if (referenceLength == 0) {
+            ++at;
+            continue;
+        }
+        const uint character = code(characters + at, referenceLength, names);
+        if (character != 0) {
+            plain.append(characters + from, at - from);
+            plain += QString::fromUcs4(&character, 1);
+            from = at + referenceLength;
+        }
+        at += referenceLength;
+    }
+    plain.append(characters + from, size - from);
+    return plain;
 }

@@ -7,8 +7,16 @@
 #include <QVector>
 
 #include "baseutils.h"
+#include "characterreference.h"
 
 namespace {
+
+// An attribute value as a page reads it: every reference of HTML's table that is closed by
+// ";" decoded, any other left as written.
+QString readValue(const QString &value)
+{
+    return CharacterReference::decode(value, CharacterReference::Names::Html);
+}
 
 enum class LinkKind { None, Link, Image };
 
@@ -84,7 +92,7 @@ QString safeAddress(const QString &value, LinkKind kind)
 {
     // Browsers drop control characters and blanks inside a scheme; so does the check.
     QString target;
-    for (const QChar c : BaseUtils::unescapeHtmlString(value)) {
+    for (const QChar c : readValue(value)) {
         if (c.unicode() > 0x20 && c.unicode() != 0x7f)
             target += c;
     }
@@ -143,7 +151,7 @@ QString sanitizedTag(const AllowedTag &tag, const QStringRef &attributeText,
             if (value.isEmpty())
                 continue;
         } else {
-            value = BaseUtils::unescapeHtmlString(value);
+            value = readValue(value);
         }
         written << name;
         result += QLatin1Char(' ') + name + QStringLiteral("=\"")

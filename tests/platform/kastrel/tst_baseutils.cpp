@@ -171,6 +171,8 @@ private slots:
         QTest::newRow("numeric") << "&#322;&#x142;" << QStringLiteral("\u0142\u0142");
         QTest::newRow("outside unicode stays") << "&#1114112;" << "&#1114112;";
         QTest::newRow("unknown stays") << "&foo; & x" << "&foo; & x";
+        // Only the sanitiser reads attribute values with HTML's whole table.
+        QTest::newRow("other names of HTML stay") << "caf&eacute; &copy;" << "caf&eacute; &copy;";
     }
 
     void unescapeHtml()

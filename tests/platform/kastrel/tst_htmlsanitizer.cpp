@@ -143,6 +143,23 @@ private slots:
         QTest::newRow("font with escaped references")
             << "<font color=\"&amp;#39;red\" face=&amp;amp; size='&#51;'>c</font>"
             << "<font color=\"&amp;#39;red\" face=\"&amp;amp;\" size=\"3\">c</font>" << QStringList();
+        // Named references of HTML's table are read as a page reads them; a name outside it,
+        // an escaped one and one without ";" stay written out.
+        QTest::newRow("title and alt with named references")
+            << "<img src=\"http://x/a.png\" title=\"caf&eacute; &copy;\" "
+               "alt=\"&Eacute;t&eacute; &amp;eacute; &foo; &eacute &#233;\">"
+            << QStringLiteral("<img src=\"http://x/a.png\" title=\"caf\u00e9 \u00a9\" "
+                              "alt=\"\u00c9t\u00e9 &amp;eacute; &amp;foo; &amp;eacute \u00e9\">")
+            << QStringList{"http://x/a.png"};
+        QTest::newRow("font with named references")
+            << "<font face='Fran&ccedil;ais &hellip;&mdash;&euro;' color=&Alpha;>f</font>"
+            << QStringLiteral("<font face=\"Fran\u00e7ais \u2026\u2014\u20ac\" color=\"\u0391\">f</font>")
+            << QStringList();
+        // In an address only a reference closed by ";" is read: "&copy=2" is a parameter.
+        QTest::newRow("address with named references")
+            << "<a href=\"http://x/caf&eacute;?a=1&copy=2&amp;b=&copy;\">l</a>"
+            << "<a href=\"http://x/caf%C3%A9?a=1&amp;copy=2&amp;b=%C2%A9\">l</a>"
+            << QStringList{"http://x/caf%C3%A9?a=1&copy=2&b=%C2%A9"};
         // Escaping makes the tag longer than a tag may be: it is shown as text, as a long tag
         // given is.
         const QString ampersands(600, QLatin1Char('&'));
@@ -321,6 +338,58 @@ private slots:
         };
         QCOMPARE(run(script), address);
         QCOMPARE(run(QStringLiteral("typeof window.canary")), QStringLiteral("undefined"));
+    }
+
+    // A title written with references of HTML's table reads the same in a real page before
+    // and after the sanitiser, and its text reads back exactly.
+    void pageReadsTheTitleAsWritten_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("read");
+
+        QTest::newRow("accented letters") << "caf&eacute; &Agrave; la cr&egrave;me"
+                                          << QStringLiteral("caf\u00e9 \u00c0 la cr\u00e8me");
+        QTest::newRow("signs") << "&copy; &reg; &trade; &euro; &pound; &sect;"
+                               << QStringLiteral("\u00a9 \u00ae \u2122 \u20ac \u00a3 \u00a7");
+        QTest::newRow("punctuation") << "&hellip;&mdash;&ndash;&laquo;&raquo;&bdquo;&rdquo;"
+                                     << QStringLiteral("\u2026\u2014\u2013\u00ab\u00bb\u201e\u201d");
+        QTest::newRow("greek and maths") << "&Omega;&alpha;&le;&ne;&infin;&sum;"
+                                         << QStringLiteral("\u03a9\u03b1\u2264\u2260\u221e\u2211");
+        QTest::newRow("markup characters") << "&lt;script&gt;window.canary=1&lt;/script&gt;&quot;"
+                                           << "<script>window.canary=1</script>\"";
+        QTest::newRow("escaped and unknown names") << "&amp;eacute; &foo; &amp;amp;"
+                                                   << "&eacute; &foo; &amp;";
+        QTest::newRow("numeric") << "&#233;&#x20AC;&#xe9;" << QStringLiteral("\u00e9\u20ac\u00e9");
+    }
+
+    void pageReadsTheTitleAsWritten()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, read);
+
+        const QString text = QStringLiteral("<img src=\"http://127.0.0.1:1/a.png\" title=\"")
+            + title + QStringLiteral("\" onerror=\"window.canary = 1\">");
+        const auto titleRead = [](const QString &markup, bool *ran) {
+            QWebPage page;
+            QSignalSpy loaded(&page, &QWebPage::loadFinished);
+            page.mainFrame()->setHtml(QStringLiteral("<html><body>") + markup
+                                          + QStringLiteral("</body></html>"),
+                                      QUrl(QStringLiteral("http://127.0.0.1:1/")));
+            if (!loaded.wait(30000) && loaded.isEmpty())
+                return QStringLiteral("(not loaded)");
+            const auto run = [&page](const QString &code) {
+                return page.mainFrame()->evaluateJavaScript(code).toString();
+            };
+            *ran = run(QStringLiteral("typeof window.canary")) != QLatin1String("undefined");
+            return run(QStringLiteral("document.images[0].getAttribute('title')"));
+        };
+        bool rawRan = false;
+        bool sanitizedRan = false;
+        const QString raw = titleRead(text, &rawRan);
+        const QString sanitized = titleRead(HtmlSanitizer::sanitize(text), &sanitizedRan);
+        QCOMPARE(shown(raw), shown(read));
+        QCOMPARE(shown(sanitized), shown(read));
+        QVERIFY(!sanitizedRan);
     }
 
     void aPairAtTheWindowsEnd()
