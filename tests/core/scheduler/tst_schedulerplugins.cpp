@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -54,6 +56,13 @@ public:
     CommunityBar() = default;
 };
 
+// A bar of the test's own with one account, whose download-now ends are counted.
+struct DownloadNowBar : CommunityBar
+{
+    QSharedPointer<TimeoutPlugin> account;
+    QSignalSpy finished{this, &TimeoutPluginController::downloadNowFinished};
+};
+
 } // namespace
 
 class TestSchedulerPlugins : public QObject
@@ -71,6 +80,8 @@ private slots:
 
 private:
     QSharedPointer<TimeoutPlugin> createAccount(const QString &name);
+    // A new community account, in a bar of its own that uses the test's scheduler.
+    std::unique_ptr<DownloadNowBar> barWithNewAccount(const QString &name);
     // Writes "<account>.<signal>@<thread>" for the account's check signals.
     void watch(const QSharedPointer<TimeoutPlugin> &account, const QString &name);
     // The check thread holds no task and nothing waits for it.
@@ -238,40 +249,40 @@ void TestSchedulerPlugins::hangingCheckIsAbortedThenAbandoned()
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
 }
 
+std::unique_ptr<DownloadNowBar> TestSchedulerPlugins::barWithNewAccount(const QString &name)
+{
+    auto bar = std::make_unique<DownloadNowBar>();
+    bar->account = createAccount(name);
+    bar->setScheduler(scheduler);
+    if (bar->account)
+        bar->insertAccount(bar->account, true);
+    return bar;
+}
+
 void TestSchedulerPlugins::downloadNowAsACheckEnds()
 {
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     journal.clear();
-    const QSharedPointer<TimeoutPlugin> account = createAccount(QStringLiteral("d1"));
-    QVERIFY(account);
-    CommunityBar bar;
-    bar.setScheduler(scheduler);
-    bar.insertAccount(account, true);
-    QSignalSpy finished(&bar, &TimeoutPluginController::downloadNowFinished);
+    const std::unique_ptr<DownloadNowBar> bar = barWithNewAccount(QStringLiteral("d1"));
+    QVERIFY(bar->account);
 
     // The check thread stops right after the account has announced the end of a run, before
     // it gets back to its tick.
-    QSemaphore ended;
-    QSemaphore resume;
+    Gate gate;
     const QMetaObject::Connection holder = connect(
-        account.data(), &TimeoutPlugin::checkFinished, this,
-        [&] {
-            ended.release();
-            resume.acquire();
-        },
-        Qt::DirectConnection);
+        bar->account.data(), &TimeoutPlugin::checkFinished, &gate, &Gate::hold, Qt::DirectConnection);
     const auto releaseCheckThread = qScopeGuard([&] {
         disconnect(holder);
-        resume.release();
+        gate.resume.release();
     });
-    scheduler->enqueue(account.toWeakRef());
-    QVERIFY(ended.tryAcquire(1, 20000));
+    scheduler->enqueue(bar->account.toWeakRef());
+    QVERIFY(gate.entered.tryAcquire(1, 20000));
     disconnect(holder);
 
     // Joins the run that is over: the end it waits for has already been announced.
-    bar.downloadNow();
-    resume.release();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    bar->downloadNow();
+    gate.resume.release();
+    QTRY_COMPARE_WITH_TIMEOUT(bar->finished.count(), 1, 20000);
     QCOMPARE(journal.count("d1.started@check"), 2);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
 }
@@ -280,35 +291,31 @@ void TestSchedulerPlugins::downloadNowAsACheckStarts()
 {
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     journal.clear();
-    const QSharedPointer<TimeoutPlugin> account = createAccount(QStringLiteral("d2"));
-    QVERIFY(account);
-    CommunityBar bar;
-    bar.setScheduler(scheduler);
-    bar.insertAccount(account, true);
-    QSignalSpy finished(&bar, &TimeoutPluginController::downloadNowFinished);
+    const std::unique_ptr<DownloadNowBar> bar = barWithNewAccount(QStringLiteral("d2"));
+    QVERIFY(bar->account);
 
     // The check thread stops inside the run's start(), after it has marked the run as its
     // own and before the account's check task marks itself started.
     Gate gate;
-    const QSharedPointer<CheckTask> check = account->getCheckTask();
+    const QSharedPointer<CheckTask> check = bar->account->getCheckTask();
     QVERIFY(connect(check.data(), SIGNAL(aboutToStart()), &gate, SLOT(hold()),
                     Qt::DirectConnection));
     const auto releaseCheckThread = qScopeGuard([&] {
         disconnect(check.data(), SIGNAL(aboutToStart()), &gate, SLOT(hold()));
         gate.resume.release();
     });
-    scheduler->enqueue(account.toWeakRef());
+    scheduler->enqueue(bar->account.toWeakRef());
     QVERIFY(gate.entered.tryAcquire(1, 20000));
     disconnect(check.data(), SIGNAL(aboutToStart()), &gate, SLOT(hold()));
 
     // Joins the run that is starting: nothing is cancelled or queued.
-    bar.downloadNow();
+    bar->downloadNow();
     auto *thread = qobject_cast<CheckThread *>(checkThread);
     QVERIFY(thread);
     QCOMPARE(int(thread->getState()), int(CheckThreadRunning));
     QVERIFY(scheduler->getReadyTasks().isEmpty());
     gate.resume.release();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->finished.count(), 1, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     QCOMPARE(journal.count("d2.started@check"), 1);
     QCOMPARE(journal.count("d2.finished@check"), 1);
