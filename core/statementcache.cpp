@@ -14,11 +14,12 @@ CachedQuery StatementCache::take(const QSqlDatabase &connection, const QString &
         slot->lent = true;
         // The values of the last use stay bound until replaced: a value this use leaves out
         // is null, never the last one.
-        for (const QString &name : qAsConst(slot->names))
-            slot->query.bindValue(name, QVariant());
         if (slot->names.isEmpty()) {
             for (int value = 0; value < slot->values; ++value)
                 slot->query.bindValue(value, QVariant());
+        } else {
+            for (const QString &name : qAsConst(slot->names))
+                slot->query.bindValue(name, QVariant());
         }
         return CachedQuery(slot->query, this, statement);
     }

@@ -1,8 +1,8 @@
 // Outside texts and files at sizes from 100 KB to 1 MB: escaping, unescaping and sanitising
-// runs of "&", titles made of unknown named references, the banner placement behind "<div" openings that never end, a community
-// link encoded level upon level, icon libraries whose directories share their entries, a blog
-// row's excerpt of a line break's start followed by a run of blanks or slashes, and a tooltip
-// of status line breaks.
+// runs of "&", titles made of unknown named references, the banner placement behind "<div"
+// openings that never end, a community link encoded level upon level, icon libraries whose
+// directories share their entries, a blog row's excerpt of a line break's start followed by a
+// run of blanks or slashes, and a tooltip of status line breaks.
 // Each line gives the size, the figure, the cost per byte, the floor (one plain pass of the
 // same kind over the same input; for the blog excerpt a plain copy) and the ratio; a linear
 // case keeps its cost per byte.

@@ -10,7 +10,7 @@
 class CharacterReference
 {
 public:
-    // The named references a decoding knows: the six that escaping itself writes and reads,
+    // The named references a decoding knows: the six that BaseUtils::unescapeHtmlString reads,
     // or every name of HTML's table (the 253 of HTML 4, which cover what pages write).
     enum class Names { Escaping, Html };
 

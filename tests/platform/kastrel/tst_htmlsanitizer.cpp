@@ -369,27 +369,26 @@ private slots:
 
         const QString text = QStringLiteral("<img src=\"http://127.0.0.1:1/a.png\" title=\"")
             + title + QStringLiteral("\" onerror=\"window.canary = 1\">");
-        const auto titleRead = [](const QString &markup, bool *ran) {
+        // The title the page reads, then the type of the canary its handler would set.
+        const auto pageRead = [](const QString &markup) {
             QWebPage page;
             QSignalSpy loaded(&page, &QWebPage::loadFinished);
             page.mainFrame()->setHtml(QStringLiteral("<html><body>") + markup
                                           + QStringLiteral("</body></html>"),
                                       QUrl(QStringLiteral("http://127.0.0.1:1/")));
-            if (!loaded.wait(30000) && loaded.isEmpty())
-                return QStringLiteral("(not loaded)");
+            if (loaded.isEmpty() && !loaded.wait(30000))
+                return QStringList{QStringLiteral("(not loaded)")};
             const auto run = [&page](const QString &code) {
                 return page.mainFrame()->evaluateJavaScript(code).toString();
             };
-            *ran = run(QStringLiteral("typeof window.canary")) != QLatin1String("undefined");
-            return run(QStringLiteral("document.images[0].getAttribute('title')"));
+            return QStringList{run(QStringLiteral("document.images[0].getAttribute('title')")),
+                               run(QStringLiteral("typeof window.canary"))};
         };
-        bool rawRan = false;
-        bool sanitizedRan = false;
-        const QString raw = titleRead(text, &rawRan);
-        const QString sanitized = titleRead(HtmlSanitizer::sanitize(text), &sanitizedRan);
-        QCOMPARE(shown(raw), shown(read));
-        QCOMPARE(shown(sanitized), shown(read));
-        QVERIFY(!sanitizedRan);
+        const QStringList raw = pageRead(text);
+        const QStringList sanitized = pageRead(HtmlSanitizer::sanitize(text));
+        QCOMPARE(shown(raw.first()), shown(read));
+        QCOMPARE(shown(sanitized.first()), shown(read));
+        QCOMPARE(sanitized.last(), QStringLiteral("undefined"));
     }
 
     void aPairAtTheWindowsEnd()
