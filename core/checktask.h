@@ -23,13 +23,13 @@ public:
     // Called with the check thread's lock held: must not call back into the check thread.
     virtual void cancel() = 0;
     virtual bool isRunning() const = 0;
-    // How many runs the task has begun, counted as it raises its running flag: the check
-    // thread tells by it a run that is still starting from one that has already ended.
-    virtual quint64 startedRuns() const;
     virtual void afterFinish();
     virtual void afterCancel();
     virtual void afterAbort();
     virtual void afterKill();
+    // How many runs the task has begun, counted as it raises its running flag: the check
+    // thread tells by it a run that is still starting from one that has already ended.
+    virtual quint64 startedRuns() const;
 };
 
 #endif

@@ -52,9 +52,13 @@ QSharedPointer<CheckTask> CheckThread::getUnfinishedTask()
         return {};
     if (state == CheckThreadAssigned || currentTask->isRunning())
         return currentTask;
+    if (state != CheckThreadRunning || !starting)
+        return {};
     // Marked running here, but the task has not raised its flag yet: the run is starting.
-    // The count is read after the flag, so a run that ends in between is taken for ended.
-    if (state == CheckThreadRunning && starting && currentTask->startedRuns() == runsBeforeStart)
+    if (currentTask->startedRuns() == runsBeforeStart)
+        return currentTask;
+    // The run was counted after the flag was read: running now, it goes on; stopped, it ended.
+    if (currentTask->isRunning())
         return currentTask;
     return {};
 }

@@ -52,9 +52,9 @@ void PluginCheckTask::markAsStarted()
     if (!account)
         return;
     finished = false;
-    // Counted first: a run seen counted but not running is taken for one that has ended.
-    ++runs;
+    // Raised before it is counted: a run seen counted, then not running, has ended.
     running = true;
+    ++runs;
     account->startCheck();
 }
 

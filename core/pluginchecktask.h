@@ -24,9 +24,9 @@ public:
     void migrateToThread(QThread *thread) override;
     bool isEnabled() const override;
     bool isRunning() const override;
-    quint64 startedRuns() const override;
     void afterFinish() override;
     void afterAbort() override;
+    quint64 startedRuns() const override;
 
     virtual void markAsStarted();
     // Each of the three ends a run that is in progress; outside a run they are refused.
@@ -49,8 +49,8 @@ protected:
 private:
     QWeakPointer<TimeoutPlugin> plugin;
     std::atomic<bool> running{false};
-    std::atomic<quint64> runs{0};
     std::atomic<bool> finished{true};
+    std::atomic<quint64> runs{0};
 };
 
 #endif

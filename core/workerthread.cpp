@@ -297,7 +297,9 @@ void WorkerThread::moveToReadyQueue(QList<QWeakPointer<CheckTask>> tasks, bool u
             readyTasks.enqueue(task);
         }
     } else {
-        bool askedToGiveUp = false;
+        // A run of a task the request names serves it: that run is never the one that gives
+        // way, and the request's other tasks follow it.
+        bool askedToGiveUp = current && tasks.contains(current.toWeakRef());
         for (const QWeakPointer<CheckTask> &task : qAsConst(tasks)) {
             const QSharedPointer<CheckTask> strong = task.toStrongRef();
             if (!strong || strong == current)

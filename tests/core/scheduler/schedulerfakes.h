@@ -74,8 +74,8 @@ public:
         startThread = QThread::currentThread();
         if (beforeRunning)
             beforeRunning();
-        ++runs;
         running = !endsOnStart;
+        ++runs;
         note(QStringLiteral("start()"));
         if (reportsOnStart)
             emit finishedOK();
@@ -97,7 +97,12 @@ public:
             running = false;
     }
     bool isRunning() const override { return running; }
-    quint64 startedRuns() const override { return runs; }
+    quint64 startedRuns() const override
+    {
+        if (whenCounted)
+            whenCounted();
+        return countsRuns ? runs.load() : CheckTask::startedRuns();
+    }
     void afterFinish() override
     {
         hookThread = QThread::currentThread();
@@ -121,6 +126,10 @@ public:
     std::function<void()> beforeRunning;
     std::function<void()> afterRunning;
     std::atomic<quint64> runs{0};
+    // Off for a task that counts no runs, as a task without a count of its own.
+    std::atomic<bool> countsRuns{true};
+    // Called as the count of runs is read, before it is; set and read in one thread only.
+    std::function<void()> whenCounted;
     std::atomic<QThread *> startThread{nullptr};
     std::atomic<QThread *> hookThread{nullptr};
 

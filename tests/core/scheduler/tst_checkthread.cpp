@@ -36,7 +36,9 @@ void TestCheckThread::transitions_data()
     // Steps: exec / exec2 (another live task) / execDead, tick, take (cancelCurrentTask),
     // end (the task stops running), busy (getUnfinishedTask), busyBefore / busyAfter
     // (getUnfinishedTask asked inside the next start(), before the task raises its running
-    // flag / after it has), kill, +N (clock moves N ms).
+    // flag / after it has), busyCounted (asked there before the flag, the run then begins
+    // while the check thread reads the count; with endsOnStart it also ends there),
+    // uncounted (the task counts no runs), kill, +N (clock moves N ms).
     QTest::newRow("idle accepts a live task")
         << "exec" << false << "exec:true" << int(CheckThreadAssigned);
     QTest::newRow("idle refuses a dead task")
@@ -120,6 +122,25 @@ void TestCheckThread::transitions_data()
     QTest::newRow("unfinished: ended, start not returned")
         << "exec,busyAfter,tick" << true << "exec:true,T.start(),busy:null"
         << int(CheckThreadRunning);
+    // The run begins between the reads of the flag and of the count: read again, the flag
+    // tells a run that goes on from one that has already ended.
+    QTest::newRow("unfinished: begins as the count is read")
+        << "exec,busyCounted,tick" << false << "exec:true,busy:T,T.start()"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: begins and ends as the count is read")
+        << "exec,busyCounted,tick" << true << "exec:true,busy:null,T.start()"
+        << int(CheckThreadRunning);
+    // Without a count, only the check thread's own mark tells a starting run: it is gone as
+    // soon as start() has returned.
+    QTest::newRow("unfinished: uncounted, starting")
+        << "uncounted,exec,busyBefore,tick" << true << "exec:true,busy:T,T.start()"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: uncounted, ended in start")
+        << "uncounted,exec,tick,busy" << true << "exec:true,T.start(),busy:null"
+        << int(CheckThreadRunning);
+    QTest::newRow("unfinished: uncounted, running")
+        << "uncounted,exec,tick,busy" << false << "exec:true,T.start(),busy:T"
+        << int(CheckThreadRunning);
     QTest::newRow("unfinished: second run starting")
         << "exec,tick,end,tick,exec,busyBefore,tick" << false
         << "exec:true,T.start(),finished:T,exec:true,busy:T,T.start()" << int(CheckThreadRunning);
@@ -200,6 +221,19 @@ void TestCheckThread::transitions()
             task->beforeRunning = askBusy;
         else if (step == "busyAfter")
             task->afterRunning = askBusy;
+        else if (step == "busyCounted")
+            task->beforeRunning = [&] {
+                task->whenCounted = [&] {
+                    task->running = true;
+                    ++task->runs;
+                    if (endsOnStart)
+                        task->running = false;
+                };
+                askBusy();
+                task->whenCounted = nullptr;
+            };
+        else if (step == "uncounted")
+            task->countsRuns = false;
         else if (step == "take")
             journal.write("take:" + name(thread.cancelCurrentTask()));
         else if (step == "end")

@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include "../Plugin/fixturelibrary.h"
+#include "../settings/settingstestutil.h"
+#include "Plugin/communityplugin.h"
 #include "Plugin/pluginerror.h"
 #include "Plugin/pluginhelper.h"
 #include "Plugin/timeoutplugin.h"
@@ -15,6 +17,8 @@
 #include "eventproxyfactory.h"
 #include "pluginchecktask.h"
 #include "schedulerfakes.h"
+#include "scratchprofile.h"
+#include "settings.h"
 #include "testmain.h"
 #include "workerthread.h"
 
@@ -77,9 +81,13 @@ private slots:
     void hangingCheckIsAbortedThenAbandoned();
     void downloadNowAsACheckEnds();
     void downloadNowAsACheckStarts();
+    void downloadNowWhileAnAccountIsChecked_data();
+    void downloadNowWhileAnAccountIsChecked();
 
 private:
-    QSharedPointer<TimeoutPlugin> createAccount(const QString &name);
+    // A community account with the given properties in the profile's settings, or none.
+    QSharedPointer<TimeoutPlugin> createAccount(const QString &name,
+                                                const QVariantMap &properties = {});
     // A new community account, in a bar of its own that uses the test's scheduler.
     std::unique_ptr<DownloadNowBar> barWithNewAccount(const QString &name);
     // Writes "<account>.<signal>@<thread>" for the account's check signals.
@@ -87,6 +95,7 @@ private:
     // The check thread holds no task and nothing waits for it.
     bool settled() const;
 
+    ScratchProfile profile;
     ManualClock clock;
     WorkerThread *scheduler = nullptr;
     QThread *checkThread = nullptr;
@@ -102,7 +111,9 @@ void TestSchedulerPlugins::initTestCase()
     hub = EventProxyFactory::getInstance();
     scheduler = WorkerThread::createInstance(&clock);
     checkThread = scheduler->getCheckThread();
-    helper.reset(new PluginHelper(nullptr, nullptr, nullptr, hub, nullptr, scheduler));
+    QVERIFY(Settings::createInstance(SettingsTest::offlineDriver(), QStringLiteral("scheduler")));
+    helper.reset(new PluginHelper(nullptr, nullptr, nullptr, hub, Settings::getInstance(),
+                                  scheduler));
     library.reset(new FixtureLibrary(helper.data()));
     QVERIFY2(library->isLoaded(), qPrintable(library->errorString()));
 }
@@ -119,6 +130,7 @@ void TestSchedulerPlugins::cleanupTestCase()
     for (const QPointer<TimeoutPlugin> &account : qAsConst(gone))
         QTRY_VERIFY_WITH_TIMEOUT(!account, 10000);
     WorkerThread::deleteInstance();
+    delete Settings::getInstance();
 }
 
 bool TestSchedulerPlugins::settled() const
@@ -127,8 +139,12 @@ bool TestSchedulerPlugins::settled() const
     return thread && thread->canExecTask() && scheduler->getReadyTasks().isEmpty();
 }
 
-QSharedPointer<TimeoutPlugin> TestSchedulerPlugins::createAccount(const QString &name)
+QSharedPointer<TimeoutPlugin> TestSchedulerPlugins::createAccount(const QString &name,
+                                                                  const QVariantMap &properties)
 {
+    const QString root = FixtureLibrary::settingsRoot(FixtureLibrary::communityPlugin(), name);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        (*Settings::getInstance())[root + QLatin1Char('.') + it.key()] = it.value();
     const QSharedPointer<TimeoutPlugin> account =
         library->createAccount(FixtureLibrary::communityPlugin(), name, hub)
             .objectCast<TimeoutPlugin>();
@@ -155,6 +171,9 @@ void TestSchedulerPlugins::watch(const QSharedPointer<TimeoutPlugin> &account,
             Qt::DirectConnection);
     connect(account.data(), &TimeoutPlugin::checkCancelled, this, [=] { note("cancelled"); },
             Qt::DirectConnection);
+    if (auto *community = qobject_cast<CommunityPlugin *>(account.data()))
+        connect(community, &CommunityPlugin::retrievedEvent, this, [=] { note("data"); },
+                Qt::DirectConnection);
 }
 
 void TestSchedulerPlugins::accountIsCheckedOnTheCheckThread()
@@ -320,6 +339,105 @@ void TestSchedulerPlugins::downloadNowAsACheckStarts()
     QCOMPARE(journal.count("d2.started@check"), 1);
     QCOMPARE(journal.count("d2.finished@check"), 1);
     QCOMPARE(journal.count("d2.cancelled@check"), 0);
+}
+
+void TestSchedulerPlugins::downloadNowWhileAnAccountIsChecked_data()
+{
+    QTest::addColumn<bool>("heldInModule");
+
+    QTest::newRow("the module's own account") << true;
+    QTest::newRow("an account of another module") << false;
+}
+
+// One account's run waits for its reply, on the check thread, while the user asks a module
+// to download now. When the run is one of the module's, it serves the request: nothing is
+// cancelled and the module is told once, after every one of its accounts brought its data.
+// Otherwise the run gives way to the module's accounts and is checked again after them.
+void TestSchedulerPlugins::downloadNowWhileAnAccountIsChecked()
+{
+    QFETCH(bool, heldInModule);
+
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    const QString prefix = heldInModule ? QStringLiteral("in") : QStringLiteral("out");
+    const QVariantMap withData{{QStringLiteral("events"), 1}};
+    QVariantMap held = withData;
+    held.insert(QStringLiteral("holdCheck"), true);
+    const QString first = prefix + QStringLiteral("1");
+    const QString waiting = prefix + QStringLiteral("H");
+    const QString last = prefix + QStringLiteral("3");
+    const QSharedPointer<TimeoutPlugin> heldAccount = createAccount(waiting, held);
+    QVERIFY(heldAccount);
+    CommunityBar bar;
+    bar.setScheduler(scheduler);
+    QStringList moduleAccounts;
+    for (const QString &name : {first, waiting, last}) {
+        const QSharedPointer<TimeoutPlugin> account =
+            name == waiting ? heldAccount : createAccount(name, withData);
+        QVERIFY(account);
+        if (name == waiting && !heldInModule)
+            continue;
+        bar.insertAccount(account, true);
+        moduleAccounts << name;
+    }
+    connect(&bar, &TimeoutPluginController::downloadNowFinished, this,
+            [this] { journal.write(QStringLiteral("downloadNowFinished")); });
+    const auto heldRuns = [&] { return journal.count(waiting + QStringLiteral(".started@check")); };
+    const QSharedPointer<CheckTask> heldCheck = heldAccount->getCheckTask();
+    const auto answerHeldRun = [&] {
+        QVERIFY(QMetaObject::invokeMethod(heldCheck.data(), "reply", Qt::BlockingQueuedConnection));
+    };
+    // A failure leaves no run waiting for the next test.
+    const auto endHeldRun = qScopeGuard([&] {
+        if (heldCheck->isRunning())
+            QMetaObject::invokeMethod(heldCheck.data(), "reply", Qt::BlockingQueuedConnection);
+    });
+
+    scheduler->enqueue(heldAccount.toWeakRef());
+    QTRY_COMPARE_WITH_TIMEOUT(heldRuns(), 1, 20000);
+    auto *thread = qobject_cast<CheckThread *>(checkThread);
+    QVERIFY(thread);
+    QVERIFY(heldCheck->isRunning());
+
+    bar.downloadNow();
+    if (heldInModule) {
+        // The run goes on; the module's two other accounts wait at the head of the queue.
+        QCOMPARE(int(thread->getState()), int(CheckThreadRunning));
+        QCOMPARE(scheduler->getReadyTasks().size(), 2);
+    } else {
+        // Checked again once the module's accounts are done and the module was told so.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            heldRuns() == 2 && journal.count(QStringLiteral("downloadNowFinished")) == 1, 20000);
+    }
+    answerHeldRun();
+    // Settled, the scheduler starts nothing more: every account waits for its next due time
+    // on the test's clock.
+    QTRY_VERIFY_WITH_TIMEOUT(settled() && journal.count(QStringLiteral("downloadNowFinished")) == 1,
+                             20000);
+
+    const QStringList lines = journal.read();
+    QCOMPARE(lines.count(QStringLiteral("downloadNowFinished")), 1);
+    const int told = lines.indexOf(QStringLiteral("downloadNowFinished"));
+    for (const QString &name : qAsConst(moduleAccounts)) {
+        const auto line = [&](const char *what) -> QString {
+            return name + QLatin1Char('.') + QLatin1String(what) + QStringLiteral("@check");
+        };
+        QCOMPARE(lines.count(line("started")), 1);
+        QCOMPARE(lines.count(line("data")), 1);
+        QCOMPARE(lines.count(line("finished")), 1);
+        QCOMPARE(lines.count(line("cancelled")), 0);
+        QVERIFY2(lines.indexOf(line("data")) < lines.indexOf(line("finished"))
+                     && lines.indexOf(line("finished")) < told,
+                 qPrintable(lines.join(QLatin1Char(','))));
+    }
+    if (!heldInModule) {
+        // Cancelled without data, then checked whole.
+        const QString cancelled = waiting + QStringLiteral(".cancelled@check");
+        QCOMPARE(lines.count(cancelled), 1);
+        QCOMPARE(lines.count(waiting + QStringLiteral(".data@check")), 1);
+        QVERIFY(lines.indexOf(cancelled) < told);
+        QVERIFY(lines.indexOf(waiting + QStringLiteral(".data@check")) > told);
+    }
 }
 
 HOLLET_TEST_MAIN(TestSchedulerPlugins)
