@@ -518,5 +518,5 @@ void TestGGContactListParser::fileSizeLimit()
     QVERIFY(!run(over.fileName()));
 }
 
-HOLLET_TEST_MAIN(TestGGContactListParser)
+HOLLET_TEST_MAIN_WITHOUT_DEBUG_LINES(TestGGContactListParser)
 #include "tst_ggcontactlistparser.moc"

@@ -775,5 +775,5 @@ private slots:
     }
 };
 
-HOLLET_TEST_MAIN(TestDatabaseArchive)
+HOLLET_TEST_MAIN_WITHOUT_DEBUG_LINES(TestDatabaseArchive)
 #include "tst_databasearchive.moc"

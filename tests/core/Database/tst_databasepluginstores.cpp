@@ -588,5 +588,5 @@ private slots:
     }
 };
 
-HOLLET_TEST_MAIN(TestDatabasePluginStores)
+HOLLET_TEST_MAIN_WITHOUT_DEBUG_LINES(TestDatabasePluginStores)
 #include "tst_databasepluginstores.moc"
