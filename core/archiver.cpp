@@ -204,8 +204,12 @@ void Archiver::exportFullArchive(bool quiet)
     if (!file)
         return;
     if (!file->isOpen() || !file->isWritable()) {
-        LOG_WARNING() << "!!! cannot write the export file" << file->fileName();
+        const QString fileName = file->fileName();
+        const QString error = file->errorString();
+        LOG_WARNING() << "!!! cannot write the export file" << fileName << error;
         delete file;
+        if (!quiet)
+            showExportFailure(fileName, error);
         return;
     }
 
@@ -265,6 +269,11 @@ void Archiver::exportFullArchive(bool quiet)
                                  QMessageBox::Ok, QMessageBox::NoButton);
         return;
     }
+    showExportFailure(fileName, error);
+}
+
+void Archiver::showExportFailure(const QString &fileName, const QString &error)
+{
     // The file's name and the system's reason are shown as they are, never as markup.
     QMessageBox failed(QMessageBox::Warning, tr("Błąd"),
                        tr("Archiwum nie zostało zapisane do pliku %1: %2")
@@ -284,6 +293,9 @@ QSaveFile *Archiver::openExportFile(bool quiet)
             return nullptr;
     }
     auto *file = new QSaveFile(name);
+    // A file the user may write in a folder where no new file may be made is written in
+    // place; elsewhere the page replaces the file only once it is written whole.
+    file->setDirectWriteFallback(true);
     // Unbuffered: a write that fails tells why at once, not only when the file is committed.
     file->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return file;

@@ -21,12 +21,14 @@ public:
     ~Archiver() override;
 
     // Null when the user chose no file; otherwise a file the caller owns, opened for
-    // writing when that succeeded. The page replaces the file only once it is written whole.
+    // writing when that succeeded. The page replaces the file only once it is written whole,
+    // except for a file in a folder where the user may make no new file: that one is written
+    // in place.
     static QSaveFile *openExportFile(bool quiet);
     // Fills the page template with the title (plain text; null for the default one) and
     // the archive markup, writes it to the file and destroys the file object. False, logged
     // and with the reason in error when given, when the page could not be written whole: the
-    // file then stays as it was, or absent.
+    // file then stays as it was, or absent, unless it was opened to be written in place.
     static bool closeExportFile(QSaveFile *file, const QString &title, const QString &archive,
                                 QString *error = nullptr);
     // The heading and table head for a title given as plain text.
@@ -49,6 +51,8 @@ private slots:
     void onArchiveSettingsChanged();
 
 private:
+    // The box that tells the user the export was not written, and why.
+    static void showExportFailure(const QString &fileName, const QString &error);
     int createArchiveThread(QString networkLogin, long time);
     // Drops the conference ids and participants kept per alias.
     static void forgetConferences();

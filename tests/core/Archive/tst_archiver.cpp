@@ -1,13 +1,21 @@
 // The conversation archiver: messages by thread time-out, the switches and temporary rows,
 // SMS, descriptions, file transfers, conferences, clearing, and the HTML export.
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <functional>
 #include <optional>
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -77,6 +85,79 @@ private:
     bool applied = false;
 };
 
+// Answers the save dialog once it shows: the file's full path typed into its name box.
+class SaveDialogAnswer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit SaveDialogAnswer(const QString &file)
+    {
+        connect(&poll, &QTimer::timeout, this, [this, file] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            poll.stop();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            chosen = true;
+            name->setText(file);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        poll.start(10);
+    }
+
+    bool chosen = false;
+
+private:
+    QTimer poll;
+};
+
+// The user's own ids, or an unprivileged user's where the process runs as root (who may make
+// files in any folder).
+struct Account
+{
+    uid_t user;
+    gid_t group;
+};
+
+Account unprivileged()
+{
+    if (geteuid() != 0)
+        return {geteuid(), getegid()};
+    const struct passwd *const nobody = getpwnam("nobody");
+    return nobody ? Account{nobody->pw_uid, nobody->pw_gid} : Account{65534, 65534};
+}
+
+// Runs the work in a child process as the account and gives its exit status, or -1 when it
+// did not end within the time.
+int runInChildAs(const Account &account, const std::function<int()> &work, int timeoutMs)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (geteuid() == 0
+            && (setgroups(0, nullptr) != 0 || setgid(account.group) != 0
+                || setuid(account.user) != 0)) {
+            _exit(100);
+        }
+        _exit(work());
+    }
+    QElapsedTimer waited;
+    waited.start();
+    int status = 0;
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (waited.elapsed() > timeoutMs) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace
 
 class TestArchiver : public QObject
@@ -116,11 +197,23 @@ class TestArchiver : public QObject
         QVERIFY(OtherThread::run([this, event] { hub->onProtocolMessage(event); }));
     }
 
-    // The product's export page template in the scratch data folder.
-    bool useExportTemplate() const
+    // The product's export page template in the scratch data folder, or the given one.
+    bool useExportTemplate(const QString &dataDir = QString()) const
     {
+        const QString folder = dataDir.isEmpty() ? scratch->scratch.dataDir() : dataDir;
         return QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
-                           scratch->scratch.dataDir() + QStringLiteral("/export.html"));
+                           folder + QStringLiteral("/export.html"));
+    }
+
+    // The box that says the export to the file was not written, for the reason.
+    static void verifyFailureBox(const ModalBoxResponder::Box &box, const QString &file,
+                                 const QString &reason)
+    {
+        QCOMPARE(box.text, QStringLiteral("Archiwum nie zostało zapisane do pliku %1: %2")
+                               .arg(file, reason));
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.buttons, QStringList({QStringLiteral("OK")}));
     }
 
 private slots:
@@ -231,6 +324,10 @@ private slots:
         const auto ala = account->addContact(QStringLiteral("ala"), QStringLiteral("Ala"),
                                              QStringLiteral("1001"));
         QSignalSpy announced(hub, &EventProxy::insertMessage);
+        for (int i = 0; i < 2; ++i) {
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                                   "message of an unknown account or contact not archived")));
+        }
         hub->onProtocolMessage(message(QStringLiteral("nobody"), ala, QStringLiteral("x"), chat, base));
         hub->onProtocolMessage(message(QStringLiteral("ala"), {}, QStringLiteral("x"), chat, base));
         QCOMPARE(count(QStringLiteral("messages")), 0);
@@ -532,6 +629,7 @@ private slots:
         db->getConferenceMessages(room);
         db->getConferencesWithoutTemporaries();
         db->userHasConferences(login);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("export template missing")));
         archiver->exportFullArchive(true);
 
         const QStringList statements = trace.statements();
@@ -675,6 +773,7 @@ private slots:
 
     void exportWithoutTemplateWritesAnEmptyFile()
     {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("export template missing")));
         archiver->exportFullArchive(true);
         QFile written(home.path() + QStringLiteral("/untitled.html"));
         QVERIFY(written.exists());
@@ -753,18 +852,7 @@ private slots:
         ModalBoxResponder boxes;
         if (earlier && !quiet)
             boxes.click(QStringLiteral("Yes"));
-        bool chosen = false;
-        QTimer chooser;
-        connect(&chooser, &QTimer::timeout, this, [&] {
-            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            chooser.stop();
-            chosen = true;
-            dialog->selectFile(target);
-            static_cast<QDialog *>(dialog)->accept();
-        });
-        chooser.start(10);
+        const SaveDialogAnswer answer(target);
         {
             // The template alone is longer than the limit.
             std::optional<FileSizeLimit> limit;
@@ -777,21 +865,15 @@ private slots:
             archiver->exportFullArchive(quiet);
         }
 
-        QCOMPARE(chosen, !quiet);
+        QCOMPARE(answer.chosen, !quiet);
         QStringList texts;
         for (const ModalBoxResponder::Box &box : qAsConst(boxes.boxes))
             texts << box.text;
         QCOMPARE(texts.contains(QStringLiteral("Archiwum zostało zapisane.")), !quiet && !limited);
-        const QString failure = QStringLiteral("Archiwum nie zostało zapisane do pliku %1: %2")
-                                    .arg(target, qt_error_string(EFBIG));
-        QCOMPARE(texts.contains(failure), !quiet && limited);
-        for (const ModalBoxResponder::Box &box : qAsConst(boxes.boxes)) {
-            if (box.text != failure)
-                continue;
-            QCOMPARE(box.icon, QMessageBox::Warning);
-            QCOMPARE(box.format, Qt::PlainText);
-            QCOMPARE(box.buttons, QStringList({QStringLiteral("OK")}));
-        }
+        if (!quiet && limited)
+            verifyFailureBox(boxes.boxes.constLast(), target, qt_error_string(EFBIG));
+        else
+            QVERIFY(!texts.join(QLatin1Char('\n')).contains(QStringLiteral("nie zostało")));
 
         QFile written(target);
         if (limited && !earlier) {
@@ -807,6 +889,96 @@ private slots:
         QCOMPARE(QDir(home.path()).entryList({QStringLiteral("untitled.html*")},
                                              QDir::Files | QDir::Hidden | QDir::System),
                  written.exists() ? QStringList({QStringLiteral("untitled.html")}) : QStringList());
+    }
+
+    // A file that cannot be opened (its folder is missing): asked, the user learns why in
+    // place of the closing box; quiet, nothing shows. Nothing is made.
+    void exportThatCannotBeOpened_data()
+    {
+        QTest::addColumn<bool>("quiet");
+
+        QTest::newRow("asked") << false;
+        QTest::newRow("quiet") << true;
+    }
+
+    void exportThatCannotBeOpened()
+    {
+        QFETCH(bool, quiet);
+
+        QVERIFY(useExportTemplate());
+        const QString folder = home.path() + QStringLiteral("/missing");
+        const QString target = folder + QStringLiteral("/untitled.html");
+        // A quiet export writes into the home folder.
+        qputenv("HOME", folder.toLocal8Bit());
+        const auto restoreHome = qScopeGuard([this] { qputenv("HOME", home.path().toLocal8Bit()); });
+        ModalBoxResponder boxes;
+        const SaveDialogAnswer answer(target);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("cannot write the export file")));
+        archiver->exportFullArchive(quiet);
+
+        QCOMPARE(answer.chosen, !quiet);
+        QCOMPARE(boxes.boxes.size(), quiet ? 0 : 1);
+        if (!quiet)
+            verifyFailureBox(boxes.boxes.first(), target, qt_error_string(ENOENT));
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A file the user may write, in a folder where the user may make no file: no copy can be
+    // made beside it, so the page is written whole into the file itself. As root, who may
+    // make files anywhere, the export runs as an unprivileged user in a child process.
+    void exportIntoAFolderThatTakesNoNewFile()
+    {
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const Account user = unprivileged();
+        const QString data = place.filePath(QStringLiteral("data"));
+        const QString locked = place.filePath(QStringLiteral("locked"));
+        const QString target = locked + QStringLiteral("/untitled.html");
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(locked));
+        QVERIFY(useExportTemplate(data));
+        {
+            QFile older(target);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            QVERIFY(older.write(QByteArray(20000, 'x')) == 20000);
+        }
+        QCOMPARE(chmod(QFile::encodeName(place.path()).constData(), 0755), 0);
+        QCOMPARE(chmod(QFile::encodeName(data + QStringLiteral("/export.html")).constData(), 0644),
+                 0);
+        QCOMPARE(chown(QFile::encodeName(target).constData(), user.user, user.group), 0);
+        QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        const auto unlock = qScopeGuard(
+            [&locked] { chmod(QFile::encodeName(locked).constData(), 0755); });
+
+        // 2: a file could be made in the folder; 3: not opened; 4: not written whole.
+        const int status = runInChildAs(user, [&] {
+            const QByteArray probe = QFile::encodeName(locked + QStringLiteral("/probe"));
+            const int made = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+            if (made >= 0)
+                return 2;
+            qputenv("HOME", QFile::encodeName(locked));
+            BaseUtils::setDataDir(data);
+            QSaveFile *const file = Archiver::openExportFile(true);
+            if (!file->isOpen()) {
+                delete file;
+                return 3;
+            }
+            return Archiver::closeExportFile(file, QStringLiteral("Title"),
+                                             QStringLiteral("<tr><td>row</td></tr>"))
+                ? 0
+                : 4;
+        }, 30000);
+        QCOMPARE(status, 0);
+
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray page = written.readAll();
+        QVERIFY2(page.contains("<tr><td>row</td></tr>") && page.trimmed().endsWith("</html>")
+                     && !page.contains("xxx"),
+                 page.constData());
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("untitled.html")}));
     }
 
     // A caller's file that buffers what it is given: the failure shows only as the buffer
@@ -832,5 +1004,5 @@ private slots:
     }
 };
 
-HOLLET_TEST_MAIN(TestArchiver)
+HOLLET_TEST_MAIN_WITHOUT_DEBUG_LINES(TestArchiver)
 #include "tst_archiver.moc"
