@@ -1,15 +1,16 @@
 // Outside texts and files at sizes from 100 KB to 1 MB: escaping, unescaping and sanitising
-// runs of "&", titles made of unknown named references, the banner placement behind "<div"
-// openings that never end, a community link encoded level upon level, icon libraries whose
-// directories share their entries, a blog row's excerpt of a line break's start followed by a
-// run of blanks or slashes, and a tooltip of status line breaks.
+// runs of "&", titles made of named references (unknown, known, "&amp;"), the banner
+// placement behind "<div" openings that never end, a community link encoded level upon
+// level, icon libraries whose directories share their entries, a blog row's excerpt of a line
+// break's start followed by a run of blanks or slashes, and a tooltip of status line breaks.
 // Each line gives the size, the figure, the cost per byte, the floor (one plain pass of the
 // same kind over the same input; for the blog excerpt a plain copy) and the ratio; a linear
 // case keeps its cost per byte.
 // Goals: escaping 1 MB of "&" under 50 ms; a crafted 1 MB icon library read in under 1 s;
 // the blog excerpt of "&lt;br" and 1 Mi blanks, or slashes, under 30 ms, its cost per
 // character at 1 Mi within 2x that at 64 Ki; the tooltip of 8 Mi "<br/>" under 300 ms, its
-// cost per character at 8 Mi within 2x that at 1 Mi; every case linear.
+// cost per character at 8 Mi within 2x that at 1 Mi; 1 MB of titles of "&zz;", and of
+// "&eacute;", each sanitised within 3x 1 MB of titles of "&amp;"; every case linear.
 // Usage: bench-texts [case name part] [sizes in KB ...]
 
 #include <QApplication>
@@ -93,13 +94,33 @@ QString unterminatedLinks(int bytes)
     return repeated(QStringLiteral("<a href='"), bytes);
 }
 
-// Images whose titles are all references of a name outside HTML's table, each title as long
-// as a tag may be: every reference is looked up in the whole table.
-QString titlesOfUnknownNames(int bytes)
+// Images whose titles are all the one reference, each title about as long as a tag may be:
+// every reference is decoded, or looked up in HTML's table and found or not.
+QString titlesOf(const QString &reference, int bytes)
 {
     const QString image = QStringLiteral("<img src=http://a.example.org/a.png title=\"")
-        + QStringLiteral("&zzzzz;").repeated(240) + QStringLiteral("\">");
+        + reference.repeated(1680 / reference.size()) + QStringLiteral("\">");
     return repeated(image, bytes);
+}
+
+QString titlesOfUnknownNames(int bytes)
+{
+    return titlesOf(QStringLiteral("&zzzzz;"), bytes);
+}
+
+QString titlesOfShortUnknownNames(int bytes)
+{
+    return titlesOf(QStringLiteral("&zz;"), bytes);
+}
+
+QString titlesOfAKnownName(int bytes)
+{
+    return titlesOf(QStringLiteral("&eacute;"), bytes);
+}
+
+QString titlesOfEscapedAmpersands(int bytes)
+{
+    return titlesOf(QStringLiteral("&amp;"), bytes);
 }
 
 // A page whose "<div" openings all come before the first ">", then as many closings, and
@@ -256,6 +277,12 @@ const QList<Case> &cases()
         inputCase<QString>("sanitize unterminated <a href='", unterminatedLinks, sanitize, replaceLessThan),
         inputCase<QString>("sanitize titles of unknown &names;", titlesOfUnknownNames, sanitize,
                            replaceAmpersands),
+        inputCase<QString>("sanitize titles of &zz;", titlesOfShortUnknownNames, sanitize,
+                           replaceAmpersands),
+        inputCase<QString>("sanitize titles of &eacute;", titlesOfAKnownName, sanitize,
+                           replaceAmpersands),
+        inputCase<QString>("sanitize titles of &amp;", titlesOfEscapedAmpersands, sanitize,
+                           replaceAmpersands),
         inputCase<QString>("banner behind unended <div", unendedDivs, placeBanner, countLessThan),
         inputCase<QUrl>("community link %2525...", deepLink, openLink, decodeOnce),
         inputCase<QByteArray>("icon library, shared directories", craftedLibrary, readLibrary, countZeros),
@@ -265,6 +292,22 @@ const QList<Case> &cases()
         inputCase<QString>("tooltip of <br/>", lineBreaks, tooltip, replaceSlashes),
     };
     return all;
+}
+
+const Case &caseNamed(const char *name)
+{
+    return *std::find_if(cases().cbegin(), cases().cend(),
+                         [name](const Case &known) { return qstrcmp(known.name, name) == 0; });
+}
+
+// Two cases at the same size: the figure of each, and the ratio of the first to the second.
+void ratioGoal(const char *what, const char *caseName, const char *floorName, int bytes,
+               double goal)
+{
+    const double figure = fastestRun(rounds, caseNamed(caseName).figure(bytes));
+    const double floor = fastestRun(rounds, caseNamed(floorName).figure(bytes));
+    std::printf("goal: %s in %.2f ms, %s in %.2f ms: ratio %.2f (goal <= %.0f)\n", what, figure,
+                floorName, floor, figure / std::max(floor, 0.001), goal);
 }
 
 struct Size
@@ -278,8 +321,7 @@ struct Size
 // large size within 2x that at the small one.
 void linearGoal(const char *what, const char *caseName, Size small, Size large, double goalMs)
 {
-    const auto one = std::find_if(cases().cbegin(), cases().cend(),
-                                  [caseName](const Case &known) { return qstrcmp(known.name, caseName) == 0; });
+    const Case *const one = &caseNamed(caseName);
     const auto perByte = [](double ms, Size size) { return ms * 1e6 / size.bytes; };
     const double largeTime = fastestRun(rounds, one->figure(large.bytes));
     const double smallCost = perByte(fastestRun(rounds, one->figure(small.bytes)), small);
@@ -339,5 +381,8 @@ int main(int argc, char *argv[])
                {64 * 1024, "64 Ki"}, {mebi, "1 Mi"}, 30);
     linearGoal("tooltip of 8 Mi \"<br/>\"", "tooltip of <br/>", {5 * mebi, "1 Mi breaks"},
                {40 * mebi, "8 Mi breaks"}, 300);
+    ratioGoal("1 MB of titles of &zz;", "sanitize titles of &zz;", "sanitize titles of &amp;", mebi, 3);
+    ratioGoal("1 MB of titles of &eacute;", "sanitize titles of &eacute;", "sanitize titles of &amp;",
+              mebi, 3);
     return 0;
 }

@@ -2,9 +2,70 @@
 
 #include <QLatin1String>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <libxml/HTMLparser.h>
 
 namespace {
+
+struct NamedCharacter
+{
+    const char *name;
+    uint code;
+};
+
+// Compares a name of ASCII letters and digits with a known one, as strcmp would.
+int compareName(QStringView name, const char *known)
+{
+    int at = 0;
+    for (; at < name.size() && known[at] != '\0'; ++at) {
+        const ushort mine = name.at(at).unicode();
+        const uchar theirs = uchar(known[at]);
+        if (mine != theirs)
+            return mine < theirs ? -1 : 1;
+    }
+    if (at < name.size())
+        return 1;
+    return known[at] == '\0' ? 0 : -1;
+}
+
+// HTML's named characters, sorted by name: libxml2's table, which it lets be read only one
+// entry at a time, gathered once by looking up every character of the Basic Multilingual
+// Plane (HTML 4 names none outside it).
+const std::vector<NamedCharacter> &htmlNames()
+{
+    static const std::vector<NamedCharacter> names = [] {
+        std::vector<NamedCharacter> table;
+        for (uint value = 1; value <= 0xffff; ++value) {
+            if (const htmlEntityDesc *const entity = htmlEntityValueLookup(value))
+                table.push_back({entity->name, entity->value});
+        }
+        // HTML 4 gave these two the angle brackets U+2329 and U+232A; pages read them as the
+        // mathematical angle brackets.
+        for (NamedCharacter &one : table) {
+            if (std::strcmp(one.name, "lang") == 0)
+                one.code = 0x27e8;
+            else if (std::strcmp(one.name, "rang") == 0)
+                one.code = 0x27e9;
+        }
+        std::sort(table.begin(), table.end(), [](const NamedCharacter &a, const NamedCharacter &b) {
+            return std::strcmp(a.name, b.name) < 0;
+        });
+        return table;
+    }();
+    return names;
+}
+
+uint htmlCharacter(QStringView name)
+{
+    const std::vector<NamedCharacter> &names = htmlNames();
+    const auto found = std::lower_bound(
+        names.cbegin(), names.cend(), name,
+        [](const NamedCharacter &one, QStringView wanted) { return compareName(wanted, one.name) > 0; });
+    return found != names.cend() && compareName(name, found->name) == 0 ? found->code : 0;
+}
 
 bool isAsciiLetter(ushort c)
 {
@@ -81,15 +142,7 @@ uint CharacterReference::code(const QChar *reference, int length, Names names)
             if (name == one.name)
                 return one.code;
         }
-        if (names == Names::Escaping)
-            return 0;
-        // A name is at most 32 ASCII letters and digits (see length()).
-        xmlChar ascii[33];
-        for (int i = 0; i < name.size(); ++i)
-            ascii[i] = xmlChar(name.at(i).unicode());
-        ascii[name.size()] = 0;
-        const htmlEntityDesc *const entity = htmlEntityLookup(ascii);
-        return entity ? entity->value : 0;
+        return names == Names::Escaping ? 0 : htmlCharacter(name);
     }
     const bool hex = reference[2] == QLatin1Char('x') || reference[2] == QLatin1Char('X');
     uint code = 0;
@@ -120,7 +173,12 @@ QString CharacterReference::decode(const QString &text, Names names)
         const uint character = code(characters + at, referenceLength, names);
         if (character != 0) {
             plain.append(characters + from, at - from);
-            plain += QString::fromUcs4(&character, 1);
+            if (QChar::requiresSurrogates(character)) {
+                plain += QChar(QChar::highSurrogate(character));
+                plain += QChar(QChar::lowSurrogate(character));
+            } else {
+                plain += QChar(character);
+            }
             from = at + referenceLength;
         }
         at += referenceLength;

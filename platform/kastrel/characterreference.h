@@ -11,7 +11,8 @@ class CharacterReference
 {
 public:
     // The named references a decoding knows: the six that BaseUtils::unescapeHtmlString reads,
-    // or every name of HTML's table (the 253 of HTML 4, which cover what pages write).
+    // or every name of HTML's table (the 253 of HTML 4, which cover what pages write), each
+    // read as a page reads it today.
     enum class Names { Escaping, Html };
 
     CharacterReference() = delete;

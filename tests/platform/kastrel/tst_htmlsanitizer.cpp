@@ -7,6 +7,8 @@
 #include <baseutils.h>
 #include <htmlsanitizer.h>
 
+#include <libxml/HTMLparser.h>
+
 #include "testmain.h"
 
 namespace {
@@ -20,6 +22,29 @@ QStringList addressesRead(const QString &markup)
     while (it.hasNext())
         addresses << BaseUtils::unescapeHtmlString(it.next().captured(1));
     return addresses;
+}
+
+// An image with the title, whose load fails and would set the canary were its handler kept.
+QString imageTitled(const QString &title)
+{
+    return QStringLiteral("<img src=\"http://127.0.0.1:1/a.png\" title=\"") + title
+        + QStringLiteral("\" onerror=\"window.canary = 1\">");
+}
+
+// The title of the markup's first image as a page reads it, then the type of the canary.
+QStringList titleReadByPage(const QString &markup)
+{
+    QWebPage page;
+    QSignalSpy loaded(&page, &QWebPage::loadFinished);
+    page.mainFrame()->setHtml(QStringLiteral("<html><body>") + markup + QStringLiteral("</body></html>"),
+                              QUrl(QStringLiteral("http://127.0.0.1:1/")));
+    if (loaded.isEmpty() && !loaded.wait(30000))
+        return QStringList{QStringLiteral("(not loaded)"), QString()};
+    const auto run = [&page](const QString &code) {
+        return page.mainFrame()->evaluateJavaScript(code).toString();
+    };
+    return QStringList{run(QStringLiteral("document.images[0].getAttribute('title')")),
+                       run(QStringLiteral("typeof window.canary"))};
 }
 
 // Readable in a failure message: every character outside printable ASCII as \uXXXX.
@@ -151,6 +176,12 @@ private slots:
             << QStringLiteral("<img src=\"http://x/a.png\" title=\"caf\u00e9 \u00a9\" "
                               "alt=\"\u00c9t\u00e9 &amp;eacute; &amp;foo; &amp;eacute \u00e9\">")
             << QStringList{"http://x/a.png"};
+        // Two names HTML 4 gave other characters: read as a page reads them today.
+        QTest::newRow("title and address with angle brackets")
+            << "<img src=\"http://x/a.png\" title=\"&lang;x&rang;\"><a href=\"http://x/&lang;a&rang;\">l</a>"
+            << QStringLiteral("<img src=\"http://x/a.png\" title=\"\u27e8x\u27e9\">"
+                              "<a href=\"http://x/%E2%9F%A8a%E2%9F%A9\">l</a>")
+            << QStringList{"http://x/a.png", "http://x/%E2%9F%A8a%E2%9F%A9"};
         QTest::newRow("font with named references")
             << "<font face='Fran&ccedil;ais &hellip;&mdash;&euro;' color=&Alpha;>f</font>"
             << QStringLiteral("<font face=\"Fran\u00e7ais \u2026\u2014\u20ac\" color=\"\u0391\">f</font>")
@@ -360,6 +391,7 @@ private slots:
         QTest::newRow("escaped and unknown names") << "&amp;eacute; &foo; &amp;amp;"
                                                    << "&eacute; &foo; &amp;";
         QTest::newRow("numeric") << "&#233;&#x20AC;&#xe9;" << QStringLiteral("\u00e9\u20ac\u00e9");
+        QTest::newRow("angle brackets") << "&lang;x&rang;" << QStringLiteral("\u27e8x\u27e9");
     }
 
     void pageReadsTheTitleAsWritten()
@@ -367,27 +399,33 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, read);
 
-        const QString text = QStringLiteral("<img src=\"http://127.0.0.1:1/a.png\" title=\"")
-            + title + QStringLiteral("\" onerror=\"window.canary = 1\">");
-        // The title the page reads, then the type of the canary its handler would set.
-        const auto pageRead = [](const QString &markup) {
-            QWebPage page;
-            QSignalSpy loaded(&page, &QWebPage::loadFinished);
-            page.mainFrame()->setHtml(QStringLiteral("<html><body>") + markup
-                                          + QStringLiteral("</body></html>"),
-                                      QUrl(QStringLiteral("http://127.0.0.1:1/")));
-            if (loaded.isEmpty() && !loaded.wait(30000))
-                return QStringList{QStringLiteral("(not loaded)")};
-            const auto run = [&page](const QString &code) {
-                return page.mainFrame()->evaluateJavaScript(code).toString();
-            };
-            return QStringList{run(QStringLiteral("document.images[0].getAttribute('title')")),
-                               run(QStringLiteral("typeof window.canary"))};
-        };
-        const QStringList raw = pageRead(text);
-        const QStringList sanitized = pageRead(HtmlSanitizer::sanitize(text));
+        const QString text = imageTitled(title);
+        const QStringList raw = titleReadByPage(text);
+        const QStringList sanitized = titleReadByPage(HtmlSanitizer::sanitize(text));
         QCOMPARE(shown(raw.first()), shown(read));
         QCOMPARE(shown(sanitized.first()), shown(read));
+        QCOMPARE(sanitized.last(), QStringLiteral("undefined"));
+    }
+
+    // Every name of HTML's table (libxml2's) in one title: the page reads the sanitised title
+    // as it reads the title given.
+    void pageReadsEveryNameOfTheTable()
+    {
+        QString title;
+        int names = 0;
+        for (uint value = 1; value <= 0xffff; ++value) {
+            if (const htmlEntityDesc *const entity = htmlEntityValueLookup(value)) {
+                title += QLatin1Char('&') + QLatin1String(entity->name) + QStringLiteral("; ");
+                ++names;
+            }
+        }
+        QVERIFY2(names > 250, qPrintable(QString::number(names)));
+        const QString text = imageTitled(title);
+        const QStringList raw = titleReadByPage(text);
+        const QStringList sanitized = titleReadByPage(HtmlSanitizer::sanitize(text));
+        // The page knows every name: no reference stays written out.
+        QCOMPARE(raw.first().count(QLatin1Char(';')), 0);
+        QCOMPARE(shown(sanitized.first()), shown(raw.first()));
         QCOMPARE(sanitized.last(), QStringLiteral("undefined"));
     }
 
