@@ -97,11 +97,12 @@ public:
             if (!dialog || !dialog->isVisible())
                 return;
             poll.stop();
-            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!name)
-                return;
             chosen = true;
-            name->setText(file);
+            // Without its name box (another style of dialog) the file is selected instead.
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(file);
+            else
+                dialog->selectFile(file);
             static_cast<QDialog *>(dialog)->accept();
         });
         poll.start(10);
@@ -870,10 +871,12 @@ private slots:
         for (const ModalBoxResponder::Box &box : qAsConst(boxes.boxes))
             texts << box.text;
         QCOMPARE(texts.contains(QStringLiteral("Archiwum zostało zapisane.")), !quiet && !limited);
-        if (!quiet && limited)
+        if (!quiet && limited) {
+            QVERIFY(!boxes.boxes.isEmpty());
             verifyFailureBox(boxes.boxes.constLast(), target, qt_error_string(EFBIG));
-        else
+        } else {
             QVERIFY(!texts.join(QLatin1Char('\n')).contains(QStringLiteral("nie zostało")));
+        }
 
         QFile written(target);
         if (limited && !earlier) {
