@@ -2,7 +2,9 @@
 
 #include <logline.h>
 
+#include "Plugin/timeoutplugin.h"
 #include "checktask.h"
+#include "pluginchecktask.h"
 #include "schedulerclock.h"
 
 CheckThread::CheckThread(const SchedulerClock *clock)
@@ -188,6 +190,11 @@ void CheckThread::loop()
         return;
     case CheckThreadCancelRequested:
         LOG_DEBUG() << "!!! CT: wysyłam cancel() do " << currentTask->toString();
+        // The run gives way to an urgent request and its task is queued again: its end does
+        // not end the account's check for whoever waits for it.
+        if (const QSharedPointer<TimeoutPlugin> account =
+                PluginCheckTask::accountOf(currentTask.data()))
+            account->postponeCheck();
         currentTask->cancel();
         state = CheckThreadCancelSent;
         return;

@@ -43,7 +43,9 @@ public:
     // The current task while its run may still go on (assigned, starting or running): null
     // once the task has stopped, even before the next tick reports it.
     QSharedPointer<CheckTask> getUnfinishedTask();
-    // Takes back an unstarted task, or asks the running one to cancel at the next tick.
+    // Takes back an unstarted task, or asks the running one to cancel at the next tick: the
+    // caller queues the task again, so the account of a run so cancelled learns that its
+    // check goes on.
     QSharedPointer<CheckTask> cancelCurrentTask();
     // Terminates the thread at once and gives up the current task.
     QSharedPointer<CheckTask> killThread();

@@ -2,6 +2,8 @@
 
 #include <logline.h>
 
+#include "Plugin/timeoutplugin.h"
+#include "pluginchecktask.h"
 #include "schedulerclock.h"
 
 namespace {
@@ -66,9 +68,12 @@ void PeriodicCheckTask::start()
     if (inner && isEnabled()) {
         armed = false;
         inner->start();
-    } else {
-        armed = true;
+        return;
     }
+    armed = true;
+    // Whoever waits for this check learns that it will not come.
+    if (const QSharedPointer<TimeoutPlugin> account = PluginCheckTask::accountOf(inner.data()))
+        account->dropQueuedCheck();
 }
 
 void PeriodicCheckTask::abort()

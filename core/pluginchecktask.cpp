@@ -5,6 +5,7 @@
 #include <logline.h>
 
 #include "Plugin/timeoutplugin.h"
+#include "periodicchecktask.h"
 
 PluginCheckTask::PluginCheckTask(QWeakPointer<TimeoutPlugin> plugin)
     : plugin(plugin)
@@ -109,6 +110,17 @@ void PluginCheckTask::markAsFinished()
 QSharedPointer<TimeoutPlugin> PluginCheckTask::getStrongPluginReference() const
 {
     return plugin.toStrongRef();
+}
+
+QSharedPointer<TimeoutPlugin> PluginCheckTask::accountOf(const CheckTask *task)
+{
+    QSharedPointer<CheckTask> inner;
+    if (const auto *wrapper = qobject_cast<const PeriodicCheckTask *>(task)) {
+        inner = wrapper->getTask().toStrongRef();
+        task = inner.data();
+    }
+    const auto *check = qobject_cast<const PluginCheckTask *>(task);
+    return check ? check->getStrongPluginReference() : QSharedPointer<TimeoutPlugin>();
 }
 
 void PluginCheckTask::checkUncleanFinish()

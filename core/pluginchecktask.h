@@ -37,6 +37,9 @@ public:
     virtual void markAsFinished();
 
     QSharedPointer<TimeoutPlugin> getStrongPluginReference() const;
+    // The account that the task checks, also through the scheduler's periodic wrapper; null
+    // for a task that checks no account, or one that is gone.
+    static QSharedPointer<TimeoutPlugin> accountOf(const CheckTask *task);
 
 signals:
     void finishedOK();

@@ -8,6 +8,7 @@
 #include "Command/commandqueue.h"
 #include "Plugin/timeoutplugin.h"
 #include "checkthread.h"
+#include "pluginchecktask.h"
 #include "schedulerclock.h"
 
 WorkerThread *WorkerThread::instance = nullptr;
@@ -227,7 +228,8 @@ void WorkerThread::unschedule(QWeakPointer<TimeoutPlugin> plugin)
     {
         const QSharedPointer<PeriodicCheckTask> wrapper = taskForPlugin(plugin);
         if (wrapper) {
-            readyTasks.removeAll(QSharedPointer<CheckTask>(wrapper).toWeakRef());
+            if (readyTasks.removeAll(QSharedPointer<CheckTask>(wrapper).toWeakRef()) > 0)
+                dropQueued(wrapper);
             queuedTasks.removeAll(wrapper);
         }
     }
@@ -243,7 +245,11 @@ void WorkerThread::unschedule(QWeakPointer<CheckTask> task)
         for (const QSharedPointer<PeriodicCheckTask> &wrapper : snapshot) {
             if (!wrapper || wrapper->getTask() != task)
                 continue;
-            readyTasks.removeAll(task);
+            // The task may wait in the queue as itself or through its wrapper.
+            const int queued = readyTasks.removeAll(task)
+                + readyTasks.removeAll(QSharedPointer<CheckTask>(wrapper).toWeakRef());
+            if (queued > 0)
+                dropQueued(wrapper);
             queuedTasks.removeAll(wrapper);
         }
     }
@@ -387,6 +393,9 @@ void WorkerThread::killCheckThread()
         task->afterKill();
         forgetIfSpent(task);
     }
+    // Nothing runs the queued tasks any more.
+    for (const QWeakPointer<CheckTask> &task : qAsConst(readyTasks))
+        dropQueued(task.toStrongRef());
 }
 
 void WorkerThread::dumpDebugInfo()
@@ -424,6 +433,12 @@ QThread *WorkerThread::getCheckThread()
 {
     QMutexLocker locker(&mutex);
     return checkThread;
+}
+
+void WorkerThread::dropQueued(const QSharedPointer<CheckTask> &task)
+{
+    if (const QSharedPointer<TimeoutPlugin> account = PluginCheckTask::accountOf(task.data()))
+        account->dropQueuedCheck();
 }
 
 void WorkerThread::forgetIfSpent(const QSharedPointer<CheckTask> &task)

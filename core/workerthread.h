@@ -81,6 +81,8 @@ private:
 
     // A single-shot wrapper whose run ended with a result leaves both lists.
     void forgetIfSpent(const QSharedPointer<CheckTask> &task);
+    // Tells the account of a task taken out of the ready queue that its check will not run.
+    static void dropQueued(const QSharedPointer<CheckTask> &task);
 
     const SchedulerClock *clock;
     WorkerThreadPriv priv;

@@ -63,14 +63,18 @@ void TimeoutPlugin::finishCheckOK()
 {
     LOG_DEBUG() << "TimeoutPlugin::finishCheckOK";
     clearError();
-    emit checkFinished(toTimeoutPointer());
+    const QSharedPointer<TimeoutPlugin> self = toTimeoutPointer();
+    emit checkFinished(self);
+    endCheck(self);
 }
 
 void TimeoutPlugin::finishCheckError(const QString &message)
 {
     LOG_DEBUG() << "TimeoutPlugin::finishCheckError" << message;
     setError(new PluginError(message, toWeakPointer()));
-    emit checkFinished(toTimeoutPointer());
+    const QSharedPointer<TimeoutPlugin> self = toTimeoutPointer();
+    emit checkFinished(self);
+    endCheck(self);
 }
 
 void TimeoutPlugin::finishCheckWithoutStatus()
@@ -79,6 +83,23 @@ void TimeoutPlugin::finishCheckWithoutStatus()
     const QSharedPointer<TimeoutPlugin> self = toTimeoutPointer();
     emit checkCancelled(self);
     emit checkFinished(self);
+    endCheck(self);
+}
+
+void TimeoutPlugin::postponeCheck()
+{
+    givingWay = true;
+}
+
+void TimeoutPlugin::dropQueuedCheck()
+{
+    LOG_DEBUG() << "TimeoutPlugin::dropQueuedCheck" << getId();
+    emit checkEnded(toTimeoutPointer(), false);
+}
+
+void TimeoutPlugin::endCheck(const QSharedPointer<TimeoutPlugin> &self)
+{
+    emit checkEnded(self, givingWay.exchange(false));
 }
 
 int TimeoutPlugin::getFirstCheckDelay() const

@@ -25,7 +25,8 @@ public:
 
     virtual QString getOldName() const;
     virtual void setOldName(const QString &name);
-    // A run of the check task reports one start, then exactly one of the three endings.
+    // A run of the check task reports one start, then exactly one of the three endings;
+    // each ending is followed by checkEnded.
     virtual void startCheck();
     virtual void finishCheckOK();
     virtual void finishCheckError(const QString &message);
@@ -44,6 +45,15 @@ public:
     bool isOnlyLastEventToCompare() const;
     void setOnlyLastEventToCompare(bool only);
 
+    // Called by the check thread as it cancels the run in progress to give way to an urgent
+    // request, with the run's task queued again: that run's end tells checkEnded with
+    // postponed set.
+    void postponeCheck();
+    // Called by the scheduler when a check queued for the account will not run after all
+    // (the account is switched off, its task is unscheduled, the check thread is gone):
+    // tells checkEnded without a run.
+    void dropQueuedCheck();
+
 public slots:
     // Asks the scheduler for an urgent run of the validation task.
     void validateConnection() override;
@@ -54,15 +64,21 @@ signals:
     void checkStarted(QSharedPointer<TimeoutPlugin> plugin);
     void checkFinished(QSharedPointer<TimeoutPlugin> plugin);
     void checkCancelled(QSharedPointer<TimeoutPlugin> plugin);
+    // The account's check is over for whoever waits for it: after each run's end, and for a
+    // queued check that will not run. Postponed: the run gave way and its task waits to run
+    // again, so the check goes on in that run.
+    void checkEnded(QSharedPointer<TimeoutPlugin> plugin, bool postponed);
 
 private:
     QSharedPointer<TimeoutPlugin> toTimeoutPointer();
     int readTiming(const QString &name, int fallback) const;
+    void endCheck(const QSharedPointer<TimeoutPlugin> &self);
 
     std::atomic<int> firstCheckDelay{defaultFirstCheckDelay};
     std::atomic<int> checkInterval{defaultCheckInterval};
     std::atomic<bool> onlyLastEventToCompare{true};
     QString oldName;
+    std::atomic<bool> givingWay{false};
 };
 
 #endif

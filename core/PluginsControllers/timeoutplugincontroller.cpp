@@ -78,10 +78,10 @@ void TimeoutPluginController::downloadNow()
         const QSharedPointer<TimeoutPlugin> account = entry.toStrongRef();
         if (!account || !account->isEnabled())
             continue;
-        disconnect(account.data(), &TimeoutPlugin::checkFinished, this,
-                   &TimeoutPluginController::removePluginFromDownloadNow);
-        connect(account.data(), &TimeoutPlugin::checkFinished, this,
-                &TimeoutPluginController::removePluginFromDownloadNow, Qt::QueuedConnection);
+        disconnect(account.data(), &TimeoutPlugin::checkEnded, this,
+                   &TimeoutPluginController::onCheckEnded);
+        connect(account.data(), &TimeoutPlugin::checkEnded, this,
+                &TimeoutPluginController::onCheckEnded, Qt::QueuedConnection);
         requested.append(entry);
         downloadingPlugins.insert(account.data());
     }
@@ -101,6 +101,14 @@ void TimeoutPluginController::removePluginFromDownloadNow(QSharedPointer<Timeout
         return;
     LOG_DEBUG() << "TimeoutPluginController::Pobrano ostatni plugin";
     emit downloadNowFinished(this);
+}
+
+void TimeoutPluginController::onCheckEnded(QSharedPointer<TimeoutPlugin> account, bool postponed)
+{
+    // A run that gave way is followed by another run of the account, or by word that none
+    // will come: that one ends the account's part.
+    if (!postponed)
+        removePluginFromDownloadNow(account);
 }
 
 void TimeoutPluginController::setScheduler(IWorkerThread *target)

@@ -107,6 +107,8 @@ signals:
 
 private slots:
     void removePluginFromDownloadNow(QSharedPointer<TimeoutPlugin> account);
+    // The report of an account's check during a download-now.
+    void onCheckEnded(QSharedPointer<TimeoutPlugin> account, bool postponed);
 
 protected:
     TimeoutPluginController();

@@ -110,6 +110,19 @@ private:
             .staticCast<TimeoutPlugin>();
     }
 
+    // The run handler named "ok", "error" (with no message), "none" or "start".
+    static void runHandler(TimeoutPlugin *plugin, const QString &handler)
+    {
+        if (handler == QLatin1String("ok"))
+            plugin->finishCheckOK();
+        else if (handler == QLatin1String("error"))
+            plugin->finishCheckError(QString());
+        else if (handler == QLatin1String("none"))
+            plugin->finishCheckWithoutStatus();
+        else
+            plugin->startCheck();
+    }
+
     // The names of the account's signals, in the order they are emitted.
     static void record(TimeoutPlugin *plugin, QStringList *log)
     {
@@ -120,6 +133,9 @@ private:
                          [log] { *log << "checkCancelled"; });
         QObject::connect(plugin, &TimeoutPlugin::checkFinished,
                          [log] { *log << "checkFinished"; });
+        QObject::connect(plugin, &TimeoutPlugin::checkEnded, [log](auto, bool postponed) {
+            *log << (postponed ? "checkEnded(postponed)" : "checkEnded");
+        });
     }
 
 private slots:
@@ -285,14 +301,15 @@ private slots:
         QTest::addColumn<QStringList>("signalOrder");
         QTest::addColumn<bool>("errorAfter");
 
-        QTest::newRow("ok without error")
-            << "ok" << false << QStringList{"connectionOK", "checkFinished"} << false;
-        QTest::newRow("ok clears error")
-            << "ok" << true << QStringList{"connectionOK", "checkFinished"} << false;
+        const QStringList ok{"connectionOK", "checkFinished", "checkEnded"};
+        QTest::newRow("ok without error") << "ok" << false << ok << false;
+        QTest::newRow("ok clears error") << "ok" << true << ok << false;
         QTest::newRow("error") << "error" << false
-                               << QStringList{"connectionError", "checkFinished"} << true;
+                               << QStringList{"connectionError", "checkFinished", "checkEnded"}
+                               << true;
         QTest::newRow("without status keeps error")
-            << "none" << true << QStringList{"checkCancelled", "checkFinished"} << true;
+            << "none" << true << QStringList{"checkCancelled", "checkFinished", "checkEnded"}
+            << true;
         QTest::newRow("start") << "start" << false << QStringList{"checkStarted"} << false;
     }
 
@@ -308,14 +325,7 @@ private slots:
             box->finishCheckError(QStringLiteral("before"));
         QStringList log;
         record(box.data(), &log);
-        if (handler == QLatin1String("ok"))
-            box->finishCheckOK();
-        else if (handler == QLatin1String("error"))
-            box->finishCheckError(QString());
-        else if (handler == QLatin1String("none"))
-            box->finishCheckWithoutStatus();
-        else
-            box->startCheck();
+        runHandler(box.data(), handler);
 
         QCOMPARE(log, signalOrder);
         QCOMPARE(box->hasError(), errorAfter);
@@ -323,6 +333,43 @@ private slots:
             QCOMPARE(box->getError()->getMessage(), QString());
             QCOMPARE(box->getError()->getPlugin().toStrongRef(), box.staticCast<Plugin>());
         }
+    }
+
+    // A run that gave way to an urgent request says so with its end, whichever it is (a run
+    // that ignores its cancellation ends later, with an error); the next end and a queued
+    // check that will not run end the account's check.
+    void endAfterAPostponement_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("signalOrder");
+
+        QTest::newRow("without status")
+            << "none" << QStringList{"checkCancelled", "checkFinished", "checkEnded(postponed)"};
+        QTest::newRow("error")
+            << "error" << QStringList{"connectionError", "checkFinished", "checkEnded(postponed)"};
+        QTest::newRow("ok")
+            << "ok" << QStringList{"connectionOK", "checkFinished", "checkEnded(postponed)"};
+    }
+
+    void endAfterAPostponement()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, signalOrder);
+
+        const QSharedPointer<TimeoutPlugin> box = mailbox(QStringLiteral("postponed"));
+        QStringList log;
+        record(box.data(), &log);
+        box->startCheck();
+        box->postponeCheck();
+        runHandler(box.data(), ending);
+        QCOMPARE(log.mid(1), signalOrder);
+
+        log.clear();
+        box->startCheck();
+        box->finishCheckOK();
+        box->dropQueuedCheck();
+        QCOMPARE(log, QStringList({"checkStarted", "connectionOK", "checkFinished", "checkEnded",
+                                   "checkEnded"}));
     }
 
     void errorsAreReplacedAndCleared()

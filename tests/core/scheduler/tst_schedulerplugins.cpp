@@ -36,6 +36,16 @@ public:
     void cancel() override { finishWithoutStatus(); }
 };
 
+// A check that neither its cancellation nor its abort ends.
+class DeafCheckTask : public HangingCheckTask
+{
+    Q_OBJECT
+public:
+    using HangingCheckTask::HangingCheckTask;
+    QString toString() const override { return QStringLiteral("DeafCheckTask"); }
+    void cancel() override {}
+};
+
 // Holds the thread that calls hold() until the test lets it go.
 class Gate : public QObject
 {
@@ -83,6 +93,9 @@ private slots:
     void downloadNowAsACheckStarts();
     void downloadNowWhileAnAccountIsChecked_data();
     void downloadNowWhileAnAccountIsChecked();
+    void downloadNowWhenAnotherRequestPostponesTheAccount_data();
+    void downloadNowWhenAnotherRequestPostponesTheAccount();
+    void downloadNowWhenTheRunThatGaveWayIsAbandoned();
 
 private:
     // A community account with the given properties in the profile's settings, or none.
@@ -94,6 +107,12 @@ private:
     void watch(const QSharedPointer<TimeoutPlugin> &account, const QString &name);
     // The check thread holds no task and nothing waits for it.
     bool settled() const;
+
+    // The properties of an account whose check brings one event; held, each run waits for
+    // its reply.
+    static QVariantMap reporting(bool held);
+    // Answers the account's run that waits for its reply, from the check thread.
+    static void reply(const QSharedPointer<TimeoutPlugin> &account);
 
     ScratchProfile profile;
     ManualClock clock;
@@ -289,7 +308,7 @@ void TestSchedulerPlugins::downloadNowAsACheckEnds()
     // it gets back to its tick.
     Gate gate;
     const QMetaObject::Connection holder = connect(
-        bar->account.data(), &TimeoutPlugin::checkFinished, &gate, &Gate::hold, Qt::DirectConnection);
+        bar->account.data(), &TimeoutPlugin::checkEnded, &gate, &Gate::hold, Qt::DirectConnection);
     const auto releaseCheckThread = qScopeGuard([&] {
         disconnect(holder);
         gate.resume.release();
@@ -360,9 +379,8 @@ void TestSchedulerPlugins::downloadNowWhileAnAccountIsChecked()
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     journal.clear();
     const QString prefix = heldInModule ? QStringLiteral("in") : QStringLiteral("out");
-    const QVariantMap withData{{QStringLiteral("events"), 1}};
-    QVariantMap held = withData;
-    held.insert(QStringLiteral("holdCheck"), true);
+    const QVariantMap withData = reporting(false);
+    const QVariantMap held = reporting(true);
     const QString first = prefix + QStringLiteral("1");
     const QString waiting = prefix + QStringLiteral("H");
     const QString last = prefix + QStringLiteral("3");
@@ -440,5 +458,214 @@ void TestSchedulerPlugins::downloadNowWhileAnAccountIsChecked()
     }
 }
 
-HOLLET_TEST_MAIN(TestSchedulerPlugins)
+QVariantMap TestSchedulerPlugins::reporting(bool held)
+{
+    return {{QStringLiteral("events"), 1}, {QStringLiteral("holdCheck"), held}};
+}
+
+void TestSchedulerPlugins::reply(const QSharedPointer<TimeoutPlugin> &account)
+{
+    QVERIFY(QMetaObject::invokeMethod(account->getCheckTask().data(), "reply",
+                                      Qt::BlockingQueuedConnection));
+}
+
+void TestSchedulerPlugins::downloadNowWhenAnotherRequestPostponesTheAccount_data()
+{
+    QTest::addColumn<bool>("moduleFirst");
+    QTest::addColumn<QString>("meanwhile");
+
+    for (const bool moduleFirst : {true, false}) {
+        const char *order = moduleFirst ? "its module first" : "the other module first";
+        QTest::addRow("%s", order) << moduleFirst << QString();
+        QTest::addRow("%s, switched off while it waits", order) << moduleFirst << "switched off";
+        QTest::addRow("%s, unscheduled while it waits", order) << moduleFirst << "unscheduled";
+        QTest::addRow("%s, its task unscheduled while it waits", order)
+            << moduleFirst << "task unscheduled";
+    }
+}
+
+// An account of module A waits for its reply on the check thread when A and then module B
+// (or B and then A) ask to download now, both within one tick of the check thread. B's
+// request does not name the account: its run gives way and its task is queued again,
+// behind B's account. A is told once, after the account's next run brought its data; B as
+// before. When that next run cannot come (the account is switched off, or it or its task no
+// longer scheduled, while its task waits), A is still told, once.
+void TestSchedulerPlugins::downloadNowWhenAnotherRequestPostponesTheAccount()
+{
+    QFETCH(bool, moduleFirst);
+    QFETCH(QString, meanwhile);
+
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    static int round = 0;
+    const QString prefix = QStringLiteral("p%1").arg(++round);
+    const QVariantMap withData = reporting(false);
+    const QVariantMap held = reporting(true);
+    const QString first = prefix + QStringLiteral("a1");
+    const QString postponed = prefix + QStringLiteral("k");
+    const QString last = prefix + QStringLiteral("a3");
+    const QString other = prefix + QStringLiteral("b1");
+    const QSharedPointer<TimeoutPlugin> a1 = createAccount(first, withData);
+    const QSharedPointer<TimeoutPlugin> k = createAccount(postponed, held);
+    const QSharedPointer<TimeoutPlugin> a3 = createAccount(last, withData);
+    const QSharedPointer<TimeoutPlugin> b1 = createAccount(other, held);
+    QVERIFY(a1 && k && a3 && b1);
+    CommunityBar moduleA;
+    CommunityBar moduleB;
+    for (CommunityBar *bar : {&moduleA, &moduleB}) {
+        bar->setScheduler(scheduler);
+        const QString told = (bar == &moduleA ? QStringLiteral("A") : QStringLiteral("B"))
+            + QStringLiteral(".downloadNowFinished");
+        connect(bar, &TimeoutPluginController::downloadNowFinished, this,
+                [this, told] { journal.write(told); });
+    }
+    for (const QSharedPointer<TimeoutPlugin> &account : {a1, k, a3})
+        moduleA.insertAccount(account, true);
+    moduleB.insertAccount(b1, true);
+    // A failure leaves no run waiting for the next test.
+    const auto endHeldRuns = qScopeGuard([&] {
+        for (const QSharedPointer<TimeoutPlugin> &account : {k, b1}) {
+            if (account->getCheckTask()->isRunning())
+                reply(account);
+        }
+    });
+    const auto line = [](const QString &name, const char *what) -> QString {
+        return name + QLatin1Char('.') + QLatin1String(what) + QStringLiteral("@check");
+    };
+
+    scheduler->enqueue(k.toWeakRef());
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count(line(postponed, "started")), 1, 20000);
+    {
+        // The check thread waits between two ticks while both requests come.
+        Gate gate;
+        QVERIFY(QMetaObject::invokeMethod(k->getCheckTask().data(), [&gate] { gate.hold(); },
+                                          Qt::QueuedConnection));
+        const auto releaseCheckThread = qScopeGuard([&gate] { gate.resume.release(); });
+        QVERIFY(gate.entered.tryAcquire(1, 20000));
+        if (moduleFirst) {
+            moduleA.downloadNow();
+            moduleB.downloadNow();
+        } else {
+            moduleB.downloadNow();
+            moduleA.downloadNow();
+        }
+    }
+    // The account's run gave way; B's account now waits for its reply, and the account's task
+    // waits behind it.
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count(line(other, "started")), 1, 20000);
+    QCOMPARE(journal.count(line(postponed, "cancelled")), 1);
+    QCOMPARE(journal.count(line(postponed, "finished")), 1);
+    QVERIFY(scheduler->getReadyTasks().contains(
+        QSharedPointer<CheckTask>(scheduler->taskForPlugin(k.toWeakRef())).toWeakRef()));
+    if (meanwhile == QLatin1String("switched off"))
+        k->setEnabled(false);
+    else if (meanwhile == QLatin1String("unscheduled"))
+        scheduler->unschedule(k.toWeakRef());
+    else if (meanwhile == QLatin1String("task unscheduled"))
+        scheduler->unschedule(k->getCheckTask().toWeakRef());
+
+    reply(b1);
+    if (meanwhile.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(journal.count(line(postponed, "started")), 2, 20000);
+        reply(k);
+    }
+    const QString finishedA = QStringLiteral("A.downloadNowFinished");
+    const QString finishedB = QStringLiteral("B.downloadNowFinished");
+    QTRY_VERIFY2_WITH_TIMEOUT(settled() && journal.count(finishedA) == 1
+                                  && journal.count(finishedB) == 1,
+                              qPrintable(journal.joined()), 20000);
+    // No second word comes later.
+    QTest::qWait(200);
+
+    const QStringList lines = journal.read();
+    const QString joined = lines.join(QLatin1Char(','));
+    QCOMPARE(lines.count(finishedA), 1);
+    QCOMPARE(lines.count(finishedB), 1);
+    const int toldA = lines.indexOf(finishedA);
+    const int toldB = lines.indexOf(finishedB);
+    const auto checkedOnceBefore = [&](const QString &name, int told) {
+        QCOMPARE(lines.count(line(name, "started")), 1);
+        QCOMPARE(lines.count(line(name, "data")), 1);
+        QCOMPARE(lines.count(line(name, "finished")), 1);
+        QCOMPARE(lines.count(line(name, "cancelled")), 0);
+        QVERIFY2(lines.indexOf(line(name, "finished")) < told, qPrintable(joined));
+    };
+    checkedOnceBefore(first, toldA);
+    checkedOnceBefore(last, toldA);
+    checkedOnceBefore(other, toldB);
+
+    // The run that gave way brought nothing; the next one, when it came, brought the data.
+    QCOMPARE(lines.count(line(postponed, "cancelled")), 1);
+    const int cancelled = lines.indexOf(line(postponed, "cancelled"));
+    if (meanwhile.isEmpty()) {
+        QCOMPARE(lines.count(line(postponed, "started")), 2);
+        QCOMPARE(lines.count(line(postponed, "data")), 1);
+        QCOMPARE(lines.count(line(postponed, "finished")), 2);
+        QVERIFY2(cancelled < lines.indexOf(line(postponed, "data")), qPrintable(joined));
+        QVERIFY2(lines.lastIndexOf(line(postponed, "finished")) < toldA, qPrintable(joined));
+    } else {
+        QCOMPARE(lines.count(line(postponed, "started")), 1);
+        QCOMPARE(lines.count(line(postponed, "data")), 0);
+        QCOMPARE(lines.count(line(postponed, "finished")), 1);
+    }
+}
+
+// A run of another task of the account gives way to the module's download-now, but goes on
+// when asked to cancel and to abort: the check thread gives it up in the end, with an error.
+// That end does not end the account's part: its check, queued by the request, does.
+void TestSchedulerPlugins::downloadNowWhenTheRunThatGaveWayIsAbandoned()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    const auto bar = std::make_unique<DownloadNowBar>();
+    // Not due in the minutes the test's clock moves on: due, the check would be queued again
+    // behind the deaf task.
+    QVariantMap properties = reporting(false);
+    properties.insert(QStringLiteral("firstCheckDelay"), 3600000);
+    bar->account = createAccount(QStringLiteral("g1"), properties);
+    QVERIFY(bar->account);
+    bar->setScheduler(scheduler);
+    bar->insertAccount(bar->account, true);
+    QSignalSpy connectionError(hub, &EventProxy::connectionError);
+    const QSharedPointer<DeafCheckTask> deaf(new DeafCheckTask(bar->account.toWeakRef()));
+    const auto endDeafRun = qScopeGuard([&] {
+        if (deaf->isRunning())
+            QMetaObject::invokeMethod(deaf.data(), [&] { deaf->finishWithoutStatus(); },
+                                      Qt::BlockingQueuedConnection);
+    });
+    connect(bar.get(), &TimeoutPluginController::downloadNowFinished, this,
+            [this] { journal.write(QStringLiteral("downloadNowFinished")); });
+
+    scheduler->enqueue(deaf.toWeakRef(), false);
+    QTRY_COMPARE_WITH_TIMEOUT(journal.count(QStringLiteral("g1.started@check")), 1, 20000);
+    bar->downloadNow();
+    auto *thread = qobject_cast<CheckThread *>(checkThread);
+    QVERIFY(thread);
+    QTRY_COMPARE_WITH_TIMEOUT(int(thread->getState()), int(CheckThreadCancelSent), 20000);
+    clock.advance(CheckThread::abortAfter + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(int(thread->getState()), int(CheckThreadAbortSent), 20000);
+    clock.advance(CheckThread::abandonAfter - CheckThread::abortAfter);
+    // Given up, the run ends with an error; the account's check then brings its data, and
+    // the deaf task, queued again, starts once more.
+    QTRY_VERIFY2_WITH_TIMEOUT(journal.count(QStringLiteral("g1.started@check")) == 3,
+                              qPrintable(journal.joined()), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(bar->finished.count(), 1, 20000);
+    QMetaObject::invokeMethod(deaf.data(), [&] { deaf->finishWithoutStatus(); },
+                              Qt::BlockingQueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    QTest::qWait(200);
+    QCOMPARE(bar->finished.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(connectionError.count(), 1, 10000);
+
+    // Started and given up; checked with its data; told. The deaf task's third start may come
+    // before or after the word; the test ended that run.
+    QStringList lines = journal.read();
+    QCOMPARE(lines.count(QStringLiteral("g1.started@check")), 3);
+    lines.removeAt(lines.lastIndexOf(QStringLiteral("g1.started@check")));
+    QCOMPARE(lines, QStringList({"g1.started@check", "g1.finished@check", "g1.started@check",
+                                 "g1.data@check", "g1.finished@check", "downloadNowFinished",
+                                 "g1.cancelled@check", "g1.finished@check"}));
+}
+
+HOLLET_TEST_MAIN_WITHOUT_DEBUG_LINES(TestSchedulerPlugins)
 #include "tst_schedulerplugins.moc"
