@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+
 #include <baseutils.h>
 #include <htmlsanitizer.h>
 #include <logline.h>
@@ -62,6 +64,17 @@ QString filledPage(const QString &page, const QString &title, const QString &arc
     }
     filled.append(page.midRef(from));
     return filled;
+}
+
+// Whether the file is written in place: what it has open is the file under its name itself,
+// not a copy beside it that replaces the file once written whole.
+bool writesInPlace(const QSaveFile *file)
+{
+    struct stat opened;
+    struct stat named;
+    return fstat(file->handle(), &opened) == 0
+        && stat(QFile::encodeName(file->fileName()).constData(), &named) == 0
+        && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
 }
 
 } // namespace
@@ -335,6 +348,8 @@ bool Archiver::closeExportFile(QSaveFile *file, const QString &title, const QStr
 
     const QByteArray bytes =
         filledPage(page, BaseUtils::escapeHtmlString(pageTitle), content).toUtf8();
+    // Written in place, the older file has already been cut short when it was opened.
+    const bool inPlace = writesInPlace(file);
     // A short write is followed by one for the rest, which then fails with the reason. The
     // buffer is flushed here: commit() would not notice a flush that fails. A page not
     // written whole never replaces the file: without commit() the copy goes.
@@ -349,8 +364,14 @@ bool Archiver::closeExportFile(QSaveFile *file, const QString &title, const QStr
     if (!written) {
         LOG_WARNING() << "!!! the export file was not written:" << file->fileName()
                       << file->errorString();
-        if (error)
+        if (error) {
             *error = file->errorString();
+            if (inPlace) {
+                if (!error->endsWith(QLatin1Char('.')))
+                    *error += QLatin1Char('.');
+                *error += QLatin1Char(' ') + tr("Plik zawiera teraz niepełną stronę.");
+            }
+        }
     }
     delete file;
     return written;

@@ -28,7 +28,8 @@ public:
     // Fills the page template with the title (plain text; null for the default one) and
     // the archive markup, writes it to the file and destroys the file object. False, logged
     // and with the reason in error when given, when the page could not be written whole: the
-    // file then stays as it was, or absent, unless it was opened to be written in place.
+    // file then stays as it was, or absent, unless it was opened to be written in place; the
+    // error then also says that the file now holds an incomplete page.
     static bool closeExportFile(QSaveFile *file, const QString &title, const QString &archive,
                                 QString *error = nullptr);
     // The heading and table head for a title given as plain text.

@@ -2,6 +2,8 @@
 // SMS, descriptions, file transfers, conferences, clearing, and the HTML export.
 
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/resource.h>
@@ -82,6 +84,37 @@ public:
 private:
     struct rlimit previous = {};
     struct sigaction previousAction = {};
+    bool applied = false;
+};
+
+// Takes from the calling thread, for its life, the rights to pass over a file's or a folder's
+// permissions, so that root reads and writes files as their owner does. Other users have no
+// such rights: nothing changes for them.
+class WithoutOverridingPermissions
+{
+public:
+    WithoutOverridingPermissions()
+    {
+        if (geteuid() != 0)
+            return;
+        if (syscall(SYS_capget, &header, saved) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+        for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            lowered[right / 32].effective &= ~(1u << (right % 32));
+        applied = syscall(SYS_capset, &header, lowered) == 0;
+    }
+    ~WithoutOverridingPermissions()
+    {
+        if (applied)
+            syscall(SYS_capset, &header, saved);
+    }
+    WithoutOverridingPermissions(const WithoutOverridingPermissions &) = delete;
+    WithoutOverridingPermissions &operator=(const WithoutOverridingPermissions &) = delete;
+
+private:
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[2] = {};
     bool applied = false;
 };
 
@@ -204,6 +237,19 @@ class TestArchiver : public QObject
         const QString folder = dataDir.isEmpty() ? scratch->scratch.dataDir() : dataDir;
         return QFile::copy(QStringLiteral(FIXTURES_DIR "/../../data/export.html"),
                            folder + QStringLiteral("/export.html"));
+    }
+
+    // Exports the archive, when limited with the process's file-size limit at 512 bytes (the
+    // template alone is longer) and the warning the failure then gives expected.
+    void exportWithin(bool limited, bool quiet, const QString &warning)
+    {
+        std::optional<FileSizeLimit> limit;
+        if (limited) {
+            limit.emplace(512);
+            QVERIFY(limit->isApplied());
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(warning));
+        }
+        archiver->exportFullArchive(quiet);
     }
 
     // The box that says the export to the file was not written, for the reason.
@@ -854,17 +900,7 @@ private slots:
         if (earlier && !quiet)
             boxes.click(QStringLiteral("Yes"));
         const SaveDialogAnswer answer(target);
-        {
-            // The template alone is longer than the limit.
-            std::optional<FileSizeLimit> limit;
-            if (limited) {
-                limit.emplace(512);
-                QVERIFY(limit->isApplied());
-                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
-                                                       "export file was not written")));
-            }
-            archiver->exportFullArchive(quiet);
-        }
+        exportWithin(limited, quiet, QStringLiteral("export file was not written"));
 
         QCOMPARE(answer.chosen, !quiet);
         QStringList texts;
@@ -979,6 +1015,76 @@ private slots:
         QVERIFY2(page.contains("<tr><td>row</td></tr>") && page.trimmed().endsWith("</html>")
                      && !page.contains("xxx"),
                  page.constData());
+        QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
+                                        | QDir::NoDotAndDotDot),
+                 QStringList({QStringLiteral("untitled.html")}));
+    }
+
+    // A file the user may write, in a folder where the user may make no file, is written in
+    // place. When that write fails part way (here past a file-size limit), the older file is
+    // already cut short: the failure box says so. A file that cannot even be opened keeps what
+    // it held, and its box says only why.
+    void exportWrittenInPlace_data()
+    {
+        QTest::addColumn<bool>("writable");
+        QTest::addColumn<bool>("limited");
+
+        QTest::newRow("cut short") << true << true;
+        QTest::newRow("written whole") << true << false;
+        QTest::newRow("not writable") << false << true;
+    }
+
+    void exportWrittenInPlace()
+    {
+        QFETCH(bool, writable);
+        QFETCH(bool, limited);
+
+        QVERIFY(useExportTemplate());
+        const QString locked = home.path() + QStringLiteral("/locked");
+        const QString target = locked + QStringLiteral("/untitled.html");
+        QVERIFY(QDir().mkpath(locked));
+        const auto removeFolder = qScopeGuard([&locked] {
+            chmod(QFile::encodeName(locked).constData(), 0755);
+            QDir(locked).removeRecursively();
+        });
+        const QByteArray older(20000, 'x');
+        {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(older), qint64(older.size()));
+        }
+        QCOMPARE(chmod(QFile::encodeName(target).constData(), writable ? 0644 : 0444), 0);
+        QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+
+        const WithoutOverridingPermissions asOwner;
+        QVERIFY2(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly),
+                 "a file could be made in the folder");
+        ModalBoxResponder boxes;
+        // The save dialog's question whether to replace the file is answered "Yes".
+        boxes.click(QStringLiteral("Yes"));
+        const SaveDialogAnswer answer(target);
+        exportWithin(limited, false,
+                     writable ? QStringLiteral("export file was not written")
+                              : QStringLiteral("cannot write the export file"));
+
+        QVERIFY(answer.chosen);
+        QVERIFY(!boxes.boxes.isEmpty());
+        QFile written(target);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray page = written.readAll();
+        if (!writable) {
+            verifyFailureBox(boxes.boxes.constLast(), target, qt_error_string(EACCES));
+            QCOMPARE(page, older);
+        } else if (limited) {
+            verifyFailureBox(boxes.boxes.constLast(), target,
+                             qt_error_string(EFBIG)
+                                 + QStringLiteral(". Plik zawiera teraz niepełną stronę."));
+            QCOMPARE(page.size(), 512);
+            QVERIFY(!page.contains(QByteArray(50, 'x')));
+        } else {
+            QCOMPARE(boxes.boxes.constLast().text, QStringLiteral("Archiwum zostało zapisane."));
+            QVERIFY(page.trimmed().endsWith("</html>") && !page.contains(QByteArray(50, 'x')));
+        }
         QCOMPARE(QDir(locked).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
                                         | QDir::NoDotAndDotDot),
                  QStringList({QStringLiteral("untitled.html")}));
