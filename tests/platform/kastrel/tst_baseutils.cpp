@@ -170,6 +170,9 @@ private slots:
         QTest::newRow("nbsp") << "a&nbsp;b" << QStringLiteral("a\u00a0b");
         QTest::newRow("numeric") << "&#322;&#x142;" << QStringLiteral("\u0142\u0142");
         QTest::newRow("outside unicode stays") << "&#1114112;" << "&#1114112;";
+        // Read as the character it is, never as a byte-order mark to drop.
+        QTest::newRow("zero width no-break space")
+            << "a&#65279;b&#xFEFF;c" << QStringLiteral("a\ufeffb\ufeffc");
         QTest::newRow("unknown stays") << "&foo; & x" << "&foo; & x";
         // Only the sanitiser reads attribute values with HTML's whole table.
         QTest::newRow("other names of HTML stay") << "caf&eacute; &copy;" << "caf&eacute; &copy;";

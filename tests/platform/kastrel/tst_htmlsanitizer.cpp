@@ -182,6 +182,17 @@ private slots:
             << QStringLiteral("<img src=\"http://x/a.png\" title=\"\u27e8x\u27e9\">"
                               "<a href=\"http://x/%E2%9F%A8a%E2%9F%A9\">l</a>")
             << QStringList{"http://x/a.png", "http://x/%E2%9F%A8a%E2%9F%A9"};
+        // A name read whole or not at all: one that a name of the table begins with, or one
+        // of the table's names cut short or lengthened, stays written out.
+        QTest::newRow("title with names near those of the table")
+            << "<img src=\"http://x/a.png\" title=\"&su;&noti;&AE;&eacutex;\">"
+            << "<img src=\"http://x/a.png\" title=\"&amp;su;&amp;noti;&amp;AE;&amp;eacutex;\">"
+            << QStringList{"http://x/a.png"};
+        // Read as the character it is, never as a byte-order mark to drop.
+        QTest::newRow("title with zero width no-break spaces")
+            << "<img src=\"http://x/a.png\" title=\"a&#65279;b&#xFEFF;c\">"
+            << QStringLiteral("<img src=\"http://x/a.png\" title=\"a\ufeffb\ufeffc\">")
+            << QStringList{"http://x/a.png"};
         QTest::newRow("font with named references")
             << "<font face='Fran&ccedil;ais &hellip;&mdash;&euro;' color=&Alpha;>f</font>"
             << QStringLiteral("<font face=\"Fran\u00e7ais \u2026\u2014\u20ac\" color=\"\u0391\">f</font>")
@@ -392,6 +403,10 @@ private slots:
                                                    << "&eacute; &foo; &amp;";
         QTest::newRow("numeric") << "&#233;&#x20AC;&#xe9;" << QStringLiteral("\u00e9\u20ac\u00e9");
         QTest::newRow("angle brackets") << "&lang;x&rang;" << QStringLiteral("\u27e8x\u27e9");
+        QTest::newRow("names near those of the table")
+            << "&su;&noti;&AE;&eacutex;" << "&su;&noti;&AE;&eacutex;";
+        QTest::newRow("zero width no-break spaces")
+            << "a&#65279;b&#xFEFF;c" << QStringLiteral("a\ufeffb\ufeffc");
     }
 
     void pageReadsTheTitleAsWritten()
