@@ -536,12 +536,13 @@ void TestSchedulerPlugins::downloadNowWhenAnotherRequestPostponesTheAccount()
     scheduler->enqueue(k.toWeakRef());
     QTRY_COMPARE_WITH_TIMEOUT(journal.count(line(postponed, "started")), 1, 20000);
     {
-        // The check thread waits between two ticks while both requests come.
-        Gate gate;
-        QVERIFY(QMetaObject::invokeMethod(k->getCheckTask().data(), [&gate] { gate.hold(); },
+        // The check thread waits between two ticks while both requests come. The call it runs
+        // shares the gate: a test that gives up waiting leaves it nothing freed to run into.
+        const auto gate = QSharedPointer<Gate>::create();
+        QVERIFY(QMetaObject::invokeMethod(k->getCheckTask().data(), [gate] { gate->hold(); },
                                           Qt::QueuedConnection));
-        const auto releaseCheckThread = qScopeGuard([&gate] { gate.resume.release(); });
-        QVERIFY(gate.entered.tryAcquire(1, 20000));
+        const auto releaseCheckThread = qScopeGuard([gate] { gate->resume.release(); });
+        QVERIFY(gate->entered.tryAcquire(1, 20000));
         if (moduleFirst) {
             moduleA.downloadNow();
             moduleB.downloadNow();
