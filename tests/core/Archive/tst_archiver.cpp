@@ -2,10 +2,7 @@
 // SMS, descriptions, file transfers, conferences, clearing, and the HTML export.
 
 #include <fcntl.h>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <grp.h>
-#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -38,6 +35,8 @@
 #include "settings.h"
 #include "settingsdefaults.h"
 #include "statementtrace.h"
+#include "threadrunningas.h"
+#include "unprivilegeduser.h"
 
 using ProtocolEvent::MessageEvent;
 using ProtocolEvent::StateTransferEvent;
@@ -87,37 +86,6 @@ private:
     bool applied = false;
 };
 
-// Takes from the calling thread, for its life, the rights to pass over a file's or a folder's
-// permissions, so that root reads and writes files as their owner does. Other users have no
-// such rights: nothing changes for them.
-class WithoutOverridingPermissions
-{
-public:
-    WithoutOverridingPermissions()
-    {
-        if (geteuid() != 0)
-            return;
-        if (syscall(SYS_capget, &header, saved) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
-        for (const int right : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            lowered[right / 32].effective &= ~(1u << (right % 32));
-        applied = syscall(SYS_capset, &header, lowered) == 0;
-    }
-    ~WithoutOverridingPermissions()
-    {
-        if (applied)
-            syscall(SYS_capset, &header, saved);
-    }
-    WithoutOverridingPermissions(const WithoutOverridingPermissions &) = delete;
-    WithoutOverridingPermissions &operator=(const WithoutOverridingPermissions &) = delete;
-
-private:
-    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved[2] = {};
-    bool applied = false;
-};
-
 // Answers the save dialog once it shows: the file's full path typed into its name box.
 class SaveDialogAnswer : public QObject
 {
@@ -147,25 +115,9 @@ private:
     QTimer poll;
 };
 
-// The user's own ids, or an unprivileged user's where the process runs as root (who may make
-// files in any folder).
-struct Account
-{
-    uid_t user;
-    gid_t group;
-};
-
-Account unprivileged()
-{
-    if (geteuid() != 0)
-        return {geteuid(), getegid()};
-    const struct passwd *const nobody = getpwnam("nobody");
-    return nobody ? Account{nobody->pw_uid, nobody->pw_gid} : Account{65534, 65534};
-}
-
 // Runs the work in a child process as the account and gives its exit status, or -1 when it
 // did not end within the time.
-int runInChildAs(const Account &account, const std::function<int()> &work, int timeoutMs)
+int runInChildAs(const UnprivilegedUser &account, const std::function<int()> &work, int timeoutMs)
 {
     const pid_t child = fork();
     if (child < 0)
@@ -970,7 +922,7 @@ private slots:
     {
         QTemporaryDir place;
         QVERIFY(place.isValid());
-        const Account user = unprivileged();
+        const UnprivilegedUser user = UnprivilegedUser::get();
         const QString data = place.filePath(QStringLiteral("data"));
         const QString locked = place.filePath(QStringLiteral("locked"));
         const QString target = locked + QStringLiteral("/untitled.html");
@@ -1022,8 +974,10 @@ private slots:
 
     // A file the user may write, in a folder where the user may make no file, is written in
     // place. When that write fails part way (here past a file-size limit), the older file is
-    // already cut short: the failure box says so. A file that cannot even be opened keeps what
-    // it held, and its box says only why.
+    // already cut short: the failure box says so. A file the user may not write is refused
+    // before it is opened: it keeps what it held, and its box says only why. As root, whose
+    // rights pass over a file's own, the export runs as an unprivileged user, who sees what
+    // any user sees.
     void exportWrittenInPlace_data()
     {
         QTest::addColumn<bool>("writable");
@@ -1039,13 +993,24 @@ private slots:
         QFETCH(bool, writable);
         QFETCH(bool, limited);
 
-        QVERIFY(useExportTemplate());
-        const QString locked = home.path() + QStringLiteral("/locked");
+        // Everything the export reads lies where the user may read it, and the user has a
+        // home of its own, where the save dialog opens: the profile's own folders are private
+        // to the process's user.
+        QTemporaryDir place;
+        QVERIFY(place.isValid());
+        const UnprivilegedUser user = UnprivilegedUser::get();
+        const QString data = place.filePath(QStringLiteral("data"));
+        const QString userHome = place.filePath(QStringLiteral("home"));
+        const QString locked = place.filePath(QStringLiteral("locked"));
         const QString target = locked + QStringLiteral("/untitled.html");
-        QVERIFY(QDir().mkpath(locked));
-        const auto removeFolder = qScopeGuard([&locked] {
-            chmod(QFile::encodeName(locked).constData(), 0755);
-            QDir(locked).removeRecursively();
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(userHome) && QDir().mkpath(locked));
+        QCOMPARE(chown(QFile::encodeName(userHome).constData(), user.user, user.group), 0);
+        QVERIFY(useExportTemplate(data));
+        BaseUtils::setDataDir(data);
+        qputenv("HOME", QFile::encodeName(userHome));
+        const auto restoreProfile = qScopeGuard([this] {
+            BaseUtils::setDataDir(scratch->scratch.dataDir());
+            qputenv("HOME", QFile::encodeName(home.path()));
         });
         const QByteArray older(20000, 'x');
         {
@@ -1053,19 +1018,29 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             QCOMPARE(file.write(older), qint64(older.size()));
         }
+        for (const QString &readable : {place.path(), data})
+            QCOMPARE(chmod(QFile::encodeName(readable).constData(), 0755), 0);
+        QCOMPARE(chmod(QFile::encodeName(data + QStringLiteral("/export.html")).constData(), 0644),
+                 0);
+        QCOMPARE(chown(QFile::encodeName(target).constData(), user.user, user.group), 0);
         QCOMPARE(chmod(QFile::encodeName(target).constData(), writable ? 0644 : 0444), 0);
         QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+        const auto unlock = qScopeGuard(
+            [&locked] { chmod(QFile::encodeName(locked).constData(), 0755); });
 
-        const WithoutOverridingPermissions asOwner;
-        QVERIFY2(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly),
-                 "a file could be made in the folder");
         ModalBoxResponder boxes;
         // The save dialog's question whether to replace the file is answered "Yes".
         boxes.click(QStringLiteral("Yes"));
         const SaveDialogAnswer answer(target);
-        exportWithin(limited, false,
-                     writable ? QStringLiteral("export file was not written")
-                              : QStringLiteral("cannot write the export file"));
+        {
+            const ThreadRunningAs asUser(user);
+            QVERIFY(asUser.isApplied());
+            QVERIFY2(!QFile(locked + QStringLiteral("/probe")).open(QIODevice::WriteOnly),
+                     "a file could be made in the folder");
+            exportWithin(limited, false,
+                         writable ? QStringLiteral("export file was not written")
+                                  : QStringLiteral("cannot write the export file"));
+        }
 
         QVERIFY(answer.chosen);
         QVERIFY(!boxes.boxes.isEmpty());
@@ -1073,14 +1048,15 @@ private slots:
         QVERIFY(written.open(QIODevice::ReadOnly));
         const QByteArray page = written.readAll();
         if (!writable) {
-            verifyFailureBox(boxes.boxes.constLast(), target, qt_error_string(EACCES));
+            verifyFailureBox(boxes.boxes.constLast(), target,
+                             QStringLiteral("Existing file %1 is not writable").arg(target));
             QCOMPARE(page, older);
         } else if (limited) {
             verifyFailureBox(boxes.boxes.constLast(), target,
                              qt_error_string(EFBIG)
                                  + QStringLiteral(". Plik zawiera teraz niepełną stronę."));
             QCOMPARE(page.size(), 512);
-            QVERIFY(!page.contains(QByteArray(50, 'x')));
+            QVERIFY(page.startsWith("<!DOCTYPE html>") && !page.contains(QByteArray(50, 'x')));
         } else {
             QCOMPARE(boxes.boxes.constLast().text, QStringLiteral("Archiwum zostało zapisane."));
             QVERIFY(page.trimmed().endsWith("</html>") && !page.contains(QByteArray(50, 'x')));

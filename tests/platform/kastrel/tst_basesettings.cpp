@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <basesettings.h>
@@ -11,6 +12,8 @@
 #include "profiletexts.h"
 #include "scratchprofile.h"
 #include "testmain.h"
+#include "threadrunningas.h"
+#include "unprivilegeduser.h"
 
 namespace {
 
@@ -248,19 +251,32 @@ private slots:
         QCOMPARE(scratch.readSettings(profile), original);
     }
 
+    // The profile's folder takes no new file. As root, whose rights pass over a folder's own,
+    // the save runs as an unprivileged user who owns the profile, as a user owns his own.
     void unwritableLocationKeepsTheOldFile()
     {
-        if (geteuid() == 0)
-            QSKIP("permissions do not bind root");
         ScratchProfile scratch;
         const QByteArray original = "<settings><keep>me</keep></settings>";
         QVERIFY(scratch.writeSettings(profile, original));
         const QString dir = scratch.profilesDir() + QStringLiteral("/p");
+        const UnprivilegedUser user = UnprivilegedUser::get();
+        QCOMPARE(chmod(QFile::encodeName(scratch.root()).constData(), 0711), 0);
+        QCOMPARE(chmod(QFile::encodeName(scratch.profilesDir()).constData(), 0711), 0);
+        for (const QString &owned : {dir, scratch.settingsFile(profile)})
+            QCOMPARE(chown(QFile::encodeName(owned).constData(), user.user, user.group), 0);
         auto settings = open();
         (*settings)[QStringLiteral("keep")] = QStringLiteral("changed");
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-        const bool saved = settings->saveXml();
-        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+        bool saved = true;
+        {
+            const ThreadRunningAs asUser(user);
+            QVERIFY(asUser.isApplied());
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("Cannot write the settings file")));
+            saved = settings->saveXml();
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner
+                                                   | QFile::ExeOwner));
+        }
         QVERIFY(!saved);
         QCOMPARE(scratch.readSettings(profile), original);
     }
