@@ -56,6 +56,9 @@ void TimeoutPlugin::setOldName(const QString &name)
 
 void TimeoutPlugin::startCheck()
 {
+    // A postponement belongs to the run it was raised for. Raised after that run had already
+    // ended (from a thread of its own), it would make this run's end look postponed.
+    givingWay = false;
     emit checkStarted(toTimeoutPointer());
 }
 

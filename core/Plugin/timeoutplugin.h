@@ -47,7 +47,7 @@ public:
 
     // Called by the check thread as it cancels the run in progress to give way to an urgent
     // request, with the run's task queued again: that run's end tells checkEnded with
-    // postponed set.
+    // postponed set. The next run's start clears it, so no later run inherits it.
     void postponeCheck();
     // Called by the scheduler when a check queued for the account will not run after all
     // (the account is switched off, its task is unscheduled, the check thread is gone):

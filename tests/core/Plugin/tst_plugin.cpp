@@ -337,7 +337,8 @@ private slots:
 
     // A run that gave way to an urgent request says so with its end, whichever it is (a run
     // that ignores its cancellation ends later, with an error); the next end and a queued
-    // check that will not run end the account's check.
+    // check that will not run end the account's check, and so does a run that starts after
+    // a postponement raised too late for the run it was meant for.
     void endAfterAPostponement_data()
     {
         QTest::addColumn<QString>("ending");
@@ -370,6 +371,16 @@ private slots:
         box->dropQueuedCheck();
         QCOMPARE(log, QStringList({"checkStarted", "connectionOK", "checkFinished", "checkEnded",
                                    "checkEnded"}));
+
+        // Raised after its run had ended, the postponement goes with the next run's start: that
+        // run, the one queued again, ends the account's check.
+        log.clear();
+        box->postponeCheck();
+        box->startCheck();
+        runHandler(box.data(), ending);
+        QStringList notPostponed = signalOrder;
+        notPostponed.last() = QStringLiteral("checkEnded");
+        QCOMPARE(log, QStringList{"checkStarted"} + notPostponed);
     }
 
     void errorsAreReplacedAndCleared()

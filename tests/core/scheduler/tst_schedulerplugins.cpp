@@ -96,6 +96,7 @@ private slots:
     void downloadNowWhenAnotherRequestPostponesTheAccount_data();
     void downloadNowWhenAnotherRequestPostponesTheAccount();
     void downloadNowWhenTheRunThatGaveWayIsAbandoned();
+    void downloadNowAfterAPostponementRaisedTooLate();
 
 private:
     // A community account with the given properties in the profile's settings, or none.
@@ -666,6 +667,47 @@ void TestSchedulerPlugins::downloadNowWhenTheRunThatGaveWayIsAbandoned()
     QCOMPARE(lines, QStringList({"g1.started@check", "g1.finished@check", "g1.started@check",
                                  "g1.data@check", "g1.finished@check", "downloadNowFinished",
                                  "g1.cancelled@check", "g1.finished@check"}));
+}
+
+// The check thread asks a run to give way, and that run ends (from a thread of the plugin's
+// own) between the check thread's look at it and the postponement it raises: the flag is
+// raised with no run in progress. The account's next run, here the one a download-now asks
+// for, ends the account's check all the same, and the module is told as it ends.
+void TestSchedulerPlugins::downloadNowAfterAPostponementRaisedTooLate()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    journal.clear();
+    const auto bar = std::make_unique<DownloadNowBar>();
+    bar->account = createAccount(QStringLiteral("late1"), reporting(false));
+    QVERIFY(bar->account);
+    bar->setScheduler(scheduler);
+    bar->insertAccount(bar->account, true);
+    connect(bar.get(), &TimeoutPluginController::downloadNowFinished, this,
+            [this] { journal.write(QStringLiteral("downloadNowFinished")); });
+    connect(bar->account.data(), &TimeoutPlugin::checkEnded, this,
+            [this](QSharedPointer<TimeoutPlugin>, bool postponed) {
+                journal.write(postponed ? QStringLiteral("late1.ended(postponed)")
+                                        : QStringLiteral("late1.ended"));
+            },
+            Qt::DirectConnection);
+
+    scheduler->enqueue(bar->account.toWeakRef());
+    QTRY_VERIFY_WITH_TIMEOUT(journal.count(QStringLiteral("late1.ended")) == 1 && settled(),
+                             20000);
+    QCOMPARE(journal.read(), QStringList({"late1.started@check", "late1.data@check",
+                                          "late1.finished@check", "late1.ended"}));
+
+    journal.clear();
+    bar->account->postponeCheck();
+    bar->downloadNow();
+    QTRY_VERIFY2_WITH_TIMEOUT(bar->finished.count() == 1 && settled(),
+                              qPrintable(journal.joined()), 20000);
+    // No second word comes later.
+    QTest::qWait(200);
+    QCOMPARE(bar->finished.count(), 1);
+    QCOMPARE(journal.read(), QStringList({"late1.started@check", "late1.data@check",
+                                          "late1.finished@check", "late1.ended",
+                                          "downloadNowFinished"}));
 }
 
 HOLLET_TEST_MAIN_WITHOUT_DEBUG_LINES(TestSchedulerPlugins)
