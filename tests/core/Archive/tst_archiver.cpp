@@ -204,6 +204,31 @@ class TestArchiver : public QObject
         archiver->exportFullArchive(quiet);
     }
 
+    // Makes in the place, which the user may read, "data" with the export's template and
+    // "locked", a folder where no file may be made, holding "untitled.html": 20,000 bytes
+    // that belong to the user, with the given permissions.
+    void prepareLockedExport(const QTemporaryDir &place, const UnprivilegedUser &user,
+                             mode_t mode) const
+    {
+        const QString data = place.filePath(QStringLiteral("data"));
+        const QString locked = place.filePath(QStringLiteral("locked"));
+        const QString target = locked + QStringLiteral("/untitled.html");
+        QVERIFY(QDir().mkpath(data) && QDir().mkpath(locked));
+        QVERIFY(useExportTemplate(data));
+        {
+            QFile older(target);
+            QVERIFY(older.open(QIODevice::WriteOnly));
+            QCOMPARE(older.write(QByteArray(20000, 'x')), qint64(20000));
+        }
+        for (const QString &readable : {place.path(), data})
+            QCOMPARE(chmod(QFile::encodeName(readable).constData(), 0755), 0);
+        QCOMPARE(chmod(QFile::encodeName(data + QStringLiteral("/export.html")).constData(), 0644),
+                 0);
+        QCOMPARE(chown(QFile::encodeName(target).constData(), user.user, user.group), 0);
+        QCOMPARE(chmod(QFile::encodeName(target).constData(), mode), 0);
+        QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    }
+
     // The box that says the export to the file was not written, for the reason.
     static void verifyFailureBox(const ModalBoxResponder::Box &box, const QString &file,
                                  const QString &reason)
@@ -926,20 +951,11 @@ private slots:
         const QString data = place.filePath(QStringLiteral("data"));
         const QString locked = place.filePath(QStringLiteral("locked"));
         const QString target = locked + QStringLiteral("/untitled.html");
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(locked));
-        QVERIFY(useExportTemplate(data));
-        {
-            QFile older(target);
-            QVERIFY(older.open(QIODevice::WriteOnly));
-            QVERIFY(older.write(QByteArray(20000, 'x')) == 20000);
-        }
-        QCOMPARE(chmod(QFile::encodeName(place.path()).constData(), 0755), 0);
-        QCOMPARE(chmod(QFile::encodeName(data + QStringLiteral("/export.html")).constData(), 0644),
-                 0);
-        QCOMPARE(chown(QFile::encodeName(target).constData(), user.user, user.group), 0);
-        QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0555), 0);
         const auto unlock = qScopeGuard(
             [&locked] { chmod(QFile::encodeName(locked).constData(), 0755); });
+        prepareLockedExport(place, user, 0644);
+        if (QTest::currentTestFailed())
+            return;
 
         // 2: a file could be made in the folder; 3: not opened; 4: not written whole.
         const int status = runInChildAs(user, [&] {
@@ -999,34 +1015,23 @@ private slots:
         QTemporaryDir place;
         QVERIFY(place.isValid());
         const UnprivilegedUser user = UnprivilegedUser::get();
-        const QString data = place.filePath(QStringLiteral("data"));
         const QString userHome = place.filePath(QStringLiteral("home"));
         const QString locked = place.filePath(QStringLiteral("locked"));
         const QString target = locked + QStringLiteral("/untitled.html");
-        QVERIFY(QDir().mkpath(data) && QDir().mkpath(userHome) && QDir().mkpath(locked));
+        const auto unlock = qScopeGuard(
+            [&locked] { chmod(QFile::encodeName(locked).constData(), 0755); });
+        prepareLockedExport(place, user, writable ? 0644 : 0444);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(QDir().mkpath(userHome));
         QCOMPARE(chown(QFile::encodeName(userHome).constData(), user.user, user.group), 0);
-        QVERIFY(useExportTemplate(data));
-        BaseUtils::setDataDir(data);
+        BaseUtils::setDataDir(place.filePath(QStringLiteral("data")));
         qputenv("HOME", QFile::encodeName(userHome));
         const auto restoreProfile = qScopeGuard([this] {
             BaseUtils::setDataDir(scratch->scratch.dataDir());
             qputenv("HOME", QFile::encodeName(home.path()));
         });
         const QByteArray older(20000, 'x');
-        {
-            QFile file(target);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            QCOMPARE(file.write(older), qint64(older.size()));
-        }
-        for (const QString &readable : {place.path(), data})
-            QCOMPARE(chmod(QFile::encodeName(readable).constData(), 0755), 0);
-        QCOMPARE(chmod(QFile::encodeName(data + QStringLiteral("/export.html")).constData(), 0644),
-                 0);
-        QCOMPARE(chown(QFile::encodeName(target).constData(), user.user, user.group), 0);
-        QCOMPARE(chmod(QFile::encodeName(target).constData(), writable ? 0644 : 0444), 0);
-        QCOMPARE(chmod(QFile::encodeName(locked).constData(), 0555), 0);
-        const auto unlock = qScopeGuard(
-            [&locked] { chmod(QFile::encodeName(locked).constData(), 0755); });
 
         ModalBoxResponder boxes;
         // The save dialog's question whether to replace the file is answered "Yes".

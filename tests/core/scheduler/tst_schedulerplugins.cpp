@@ -102,8 +102,10 @@ private:
     // A community account with the given properties in the profile's settings, or none.
     QSharedPointer<TimeoutPlugin> createAccount(const QString &name,
                                                 const QVariantMap &properties = {});
-    // A new community account, in a bar of its own that uses the test's scheduler.
-    std::unique_ptr<DownloadNowBar> barWithNewAccount(const QString &name);
+    // A new community account with the given properties, in a bar of its own that uses the
+    // test's scheduler.
+    std::unique_ptr<DownloadNowBar> barWithNewAccount(const QString &name,
+                                                      const QVariantMap &properties = {});
     // Writes "<account>.<signal>@<thread>" for the account's check signals.
     void watch(const QSharedPointer<TimeoutPlugin> &account, const QString &name);
     // The check thread holds no task and nothing waits for it.
@@ -288,10 +290,11 @@ void TestSchedulerPlugins::hangingCheckIsAbortedThenAbandoned()
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
 }
 
-std::unique_ptr<DownloadNowBar> TestSchedulerPlugins::barWithNewAccount(const QString &name)
+std::unique_ptr<DownloadNowBar> TestSchedulerPlugins::barWithNewAccount(
+    const QString &name, const QVariantMap &properties)
 {
     auto bar = std::make_unique<DownloadNowBar>();
-    bar->account = createAccount(name);
+    bar->account = createAccount(name, properties);
     bar->setScheduler(scheduler);
     if (bar->account)
         bar->insertAccount(bar->account, true);
@@ -619,15 +622,12 @@ void TestSchedulerPlugins::downloadNowWhenTheRunThatGaveWayIsAbandoned()
 {
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     journal.clear();
-    const auto bar = std::make_unique<DownloadNowBar>();
     // Not due in the minutes the test's clock moves on: due, the check would be queued again
     // behind the deaf task.
     QVariantMap properties = reporting(false);
     properties.insert(QStringLiteral("firstCheckDelay"), 3600000);
-    bar->account = createAccount(QStringLiteral("g1"), properties);
+    const std::unique_ptr<DownloadNowBar> bar = barWithNewAccount(QStringLiteral("g1"), properties);
     QVERIFY(bar->account);
-    bar->setScheduler(scheduler);
-    bar->insertAccount(bar->account, true);
     QSignalSpy connectionError(hub, &EventProxy::connectionError);
     const QSharedPointer<DeafCheckTask> deaf(new DeafCheckTask(bar->account.toWeakRef()));
     const auto endDeafRun = qScopeGuard([&] {
@@ -677,11 +677,9 @@ void TestSchedulerPlugins::downloadNowAfterAPostponementRaisedTooLate()
 {
     QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
     journal.clear();
-    const auto bar = std::make_unique<DownloadNowBar>();
-    bar->account = createAccount(QStringLiteral("late1"), reporting(false));
+    const std::unique_ptr<DownloadNowBar> bar =
+        barWithNewAccount(QStringLiteral("late1"), reporting(false));
     QVERIFY(bar->account);
-    bar->setScheduler(scheduler);
-    bar->insertAccount(bar->account, true);
     connect(bar.get(), &TimeoutPluginController::downloadNowFinished, this,
             [this] { journal.write(QStringLiteral("downloadNowFinished")); });
     connect(bar->account.data(), &TimeoutPlugin::checkEnded, this,
